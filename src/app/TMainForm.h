@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QMenuBar;
+class QAction;
+class QSplitter;
+class TADOQuery;
+class TDBGrid;
+class TFindDialog;
+
+// The one work window: the table list on the left; the fields, keys and content of the
+// chosen table on the right. Its handlers are defined in the folder of their subsystem.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* owner = nullptr);
+    ~TMainForm() override;
+
+    // Shared state of every command.
+    QString ConTns;
+    QString ConUser;
+    QString ConPas;
+    int FindPos1 = 0;
+    QString FindText1;
+    int FindPos2 = 0;
+    QString FindText2;
+    int Opened = 0;
+    QString ConFileName;
+
+    // Components, owned by the window.
+    TDBGrid* DBGrid1 = nullptr;
+    TDBGrid* DBGrid2 = nullptr;
+    TDBGrid* DBGrid3 = nullptr;
+    TDBGrid* DBGrid4 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QSplitter* Splitter3 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QFrame* Panel3 = nullptr;
+    QLabel* LPole = nullptr;
+    QLabel* LKey = nullptr;
+    QLabel* Lall = nullptr;
+    TADOQuery* ADOQuery1 = nullptr;
+    TADOQuery* ADOQuery2 = nullptr;
+    TADOQuery* ADOQuery3 = nullptr;
+    TADOQuery* ADOQuery4 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Close2 = nullptr;
+    TFindDialog* FindDialog1 = nullptr;
+    TFindDialog* FindDialog2 = nullptr;
+
+    // Handlers.
+    void FormShow();
+    void Close2Click();
+    void Open1Click();
+    void DBGrid1KeyDown(quint16& Key, Qt::KeyboardModifiers Shift);
+    void DBGrid1DblClick();
+    void DBGrid2KeyDown(quint16& Key, Qt::KeyboardModifiers Shift);
+    void FindDialog1Find();
+    void FindDialog2Find();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createMenu();
+    void createQueries();
+    void createPanes();
+    void createFindDialogs();
+    void bindEvents();
+    bool shownOnce_ = false;
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Picks and opens the Qt SQL driver that a connection string's data source names.
+namespace DatabaseBackend {
+
+enum class Kind { SQLite, PostgreSQL, ODBC };
+
+struct Target {
+    Kind kind;
+    QString location; // file path, URL or data source name, as given
+};
+
+// Throws EDatabaseError for a data source that cannot be used safely.
+Target Choose(const QString& dataSource);
+
+// Opens (or reuses, when already open) the named Qt connection for a connection string.
+// Throws EDatabaseError with the driver's text, never the password or the string itself.
+QSqlDatabase Connect(const QString& connectionName, const QString& connectionString);
+
+// The driver's own words for an error, with any occurrence of the password masked.
+QString ErrorText(const QSqlError& error, const QString& password);
+
+} // namespace DatabaseBackend

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+// The error kinds that commands raise and the one top-level handler reports.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    const QString& Message() const { return message_; }
+    const char* what() const noexcept override { return utf8_.constData(); }
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// Silent: the top-level handler drops it without a box.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception(QStringLiteral("Operation aborted")) {}
+};
+
+// Raised by the data-access layer, carrying the driver's own text.
+class EDatabaseError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A value that cannot be read in the asked form (a text read as an integer).
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -1,0 +1,163 @@
+#include "platform/RecordBuffer.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cstring>
+
+namespace {
+// A text cell packs its chunk (high 24 bits) and its offset in the chunk (low 40 bits);
+// the arena holds the length (two UTF-16 units) in front of the characters.
+constexpr int OffsetBits = 40;
+constexpr std::uint64_t OffsetMask = (std::uint64_t(1) << OffsetBits) - 1;
+
+bool IsNumericType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString TextOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime: return value.toTime().toString(Qt::ISODate);
+    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    default: return value.toString();
+    }
+}
+} // namespace
+
+void RecordBuffer::Reset(int columnCount)
+{
+    columns_ = columnCount;
+    kinds_ = {};
+    cells_ = {};
+    chunks_ = {};
+}
+
+void RecordBuffer::Append(Kind kind, std::uint64_t payload)
+{
+    kinds_.push_back(kind);
+    cells_.push_back(payload);
+}
+
+void RecordBuffer::AppendReal(double v)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    Append(Kind::Real, bits);
+}
+
+double RecordBuffer::RealAt(int row, int column) const
+{
+    double v;
+    std::memcpy(&v, &cells_[Index(row, column)], sizeof v);
+    return v;
+}
+
+std::uint64_t RecordBuffer::StoreText(QStringView text)
+{
+    const qsizetype need = text.size() + 2;
+    if (chunks_.empty() || qsizetype(chunks_.back().size()) + need > qsizetype(chunks_.back().capacity())) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(size_t(std::max(ChunkSize, need)));
+    }
+    auto& chunk = chunks_.back();
+    const std::uint64_t offset = chunk.size();
+    const auto length = std::uint32_t(text.size());
+    chunk.push_back(char16_t(length & 0xFFFF));
+    chunk.push_back(char16_t(length >> 16));
+    chunk.insert(chunk.end(), text.utf16(), text.utf16() + text.size());
+    return (std::uint64_t(chunks_.size() - 1) << OffsetBits) | offset;
+}
+
+void RecordBuffer::AppendText(QStringView text, Kind kind)
+{
+    Append(kind, StoreText(text));
+}
+
+QStringView RecordBuffer::TextAt(int row, int column) const
+{
+    const std::uint64_t ref = cells_[Index(row, column)];
+    const auto& chunk = chunks_[size_t(ref >> OffsetBits)];
+    const char16_t* at = chunk.data() + (ref & OffsetMask);
+    const std::uint32_t length = std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 16);
+    return QStringView(at + 2, qsizetype(length));
+}
+
+void RecordBuffer::Encode(const QVariant& value, bool numericColumn, Kind& kind, std::uint64_t& payload)
+{
+    if (value.isNull()) {
+        kind = Kind::Null;
+        payload = 0;
+    } else if (IsNumericType(value.typeId())) {
+        kind = Kind::Integer;
+        payload = std::uint64_t(value.toLongLong());
+    } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        kind = Kind::Real;
+        std::memcpy(&payload, &d, sizeof d);
+    } else {
+        kind = numericColumn ? Kind::NumericText : Kind::Text;
+        payload = StoreText(TextOf(value));
+    }
+}
+
+void RecordBuffer::AppendVariant(const QVariant& value, bool numericColumn)
+{
+    Kind kind;
+    std::uint64_t payload;
+    Encode(value, numericColumn, kind, payload);
+    Append(kind, payload);
+}
+
+QVariant RecordBuffer::ValueAt(int row, int column) const
+{
+    switch (KindAt(row, column)) {
+    case Kind::Null: return {};
+    case Kind::Integer: return QVariant(qlonglong(IntegerAt(row, column)));
+    case Kind::Real: return QVariant(RealAt(row, column));
+    case Kind::Text:
+    case Kind::NumericText: return QVariant(TextAt(row, column).toString());
+    }
+    return {};
+}
+
+QString RecordBuffer::DisplayText(int row, int column) const
+{
+    switch (KindAt(row, column)) {
+    case Kind::Null: return {};
+    case Kind::Integer: return QString::number(IntegerAt(row, column));
+    case Kind::Real: return QString::number(RealAt(row, column), 'g', 15);
+    case Kind::Text:
+    case Kind::NumericText: return TextAt(row, column).toString();
+    }
+    return {};
+}
+
+void RecordBuffer::SetValue(int row, int column, const QVariant& value, bool numericColumn)
+{
+    const size_t i = Index(row, column);
+    Encode(value, numericColumn, kinds_[i], cells_[i]);
+}
+
+void RecordBuffer::InsertRow(int row)
+{
+    const auto at = std::ptrdiff_t(Index(row, 0));
+    kinds_.insert(kinds_.begin() + at, size_t(columns_), Kind::Null);
+    cells_.insert(cells_.begin() + at, size_t(columns_), 0);
+}
+
+void RecordBuffer::RemoveRow(int row)
+{
+    const auto at = std::ptrdiff_t(Index(row, 0));
+    kinds_.erase(kinds_.begin() + at, kinds_.begin() + at + columns_);
+    cells_.erase(cells_.begin() + at, cells_.begin() + at + columns_);
+}

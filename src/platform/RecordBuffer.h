@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+// A whole result held client-side, row-major, one tagged 8-byte cell per value and the texts
+// in chunked UTF-16 arenas, so a million-row table costs a fraction of a QVariant per cell
+// and a text is read back without a copy.
+class RecordBuffer {
+public:
+    enum class Kind : std::uint8_t { Null, Integer, Real, Text, NumericText };
+
+    void Reset(int columnCount);
+    int ColumnCount() const { return columns_; }
+    int RowCount() const { return columns_ == 0 ? 0 : int(kinds_.size() / size_t(columns_)); }
+
+    // Appending, cell by cell in row-major order, while a result is loaded.
+    void AppendNull() { Append(Kind::Null, 0); }
+    void AppendInteger(std::int64_t v) { Append(Kind::Integer, std::uint64_t(v)); }
+    void AppendReal(double v);
+    void AppendText(QStringView text, Kind kind = Kind::Text);
+    void AppendVariant(const QVariant& value, bool numericColumn);
+
+    Kind KindAt(int row, int column) const { return kinds_[Index(row, column)]; }
+    std::int64_t IntegerAt(int row, int column) const { return std::int64_t(cells_[Index(row, column)]); }
+    double RealAt(int row, int column) const;
+    QStringView TextAt(int row, int column) const;
+    QVariant ValueAt(int row, int column) const;
+    // A whole number as its decimal digits, a real with 15 significant digits, NULL as empty.
+    QString DisplayText(int row, int column) const;
+
+    // Row edits made by the write-back of a grid.
+    void SetValue(int row, int column, const QVariant& value, bool numericColumn);
+    void InsertRow(int row);
+    void RemoveRow(int row);
+
+private:
+    size_t Index(int row, int column) const { return size_t(row) * size_t(columns_) + size_t(column); }
+    void Append(Kind kind, std::uint64_t payload);
+    std::uint64_t StoreText(QStringView text);
+    void Encode(const QVariant& value, bool numericColumn, Kind& kind, std::uint64_t& payload);
+
+    static constexpr qsizetype ChunkSize = qsizetype(1) << 20;
+
+    int columns_ = 0;
+    std::vector<Kind> kinds_;
+    std::vector<std::uint64_t> cells_;
+    std::vector<std::vector<char16_t>> chunks_;
+};

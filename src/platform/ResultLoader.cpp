@@ -1,0 +1,129 @@
+#include "platform/ResultLoader.h"
+
+#include "platform/DatabaseBackend.h"
+#include "platform/Exceptions.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <sqlite3.h>
+
+namespace ResultLoader {
+
+namespace {
+
+constexpr int TextWidth = 20;
+constexpr int NumberWidth = 10;
+constexpr int MaxDefaultWidth = 64;
+
+int ClampWidth(int width)
+{
+    return std::clamp(width, 1, MaxDefaultWidth);
+}
+
+// "VARCHAR(30)" gives 30, "INTEGER" a number's width.
+Column SqliteColumn(sqlite3_stmt* stmt, int i)
+{
+    Column c;
+    c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
+    const QString declared = QString::fromUtf8(sqlite3_column_decltype(stmt, i)).toUpper();
+    static const QRegularExpression size(QStringLiteral("\\((\\d+)"));
+    const auto m = size.match(declared);
+    c.numeric = declared.contains(QLatin1String("INT")) || declared.contains(QLatin1String("NUM"))
+        || declared.contains(QLatin1String("REAL")) || declared.contains(QLatin1String("FLOA"))
+        || declared.contains(QLatin1String("DOUB")) || declared.contains(QLatin1String("DEC"));
+    if (m.hasMatch() && !c.numeric)
+        c.displayWidth = ClampWidth(m.captured(1).toInt());
+    else
+        c.displayWidth = c.numeric ? NumberWidth : TextWidth;
+    return c;
+}
+
+// SQLite is stepped with its own API: the driver's per-value QVariant is most of the cost
+// of loading a big table, and the values go straight into the buffer's arenas.
+std::vector<Column> LoadSqlite(sqlite3* handle, const QString& sql, RecordBuffer& buffer)
+{
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    const int count = sqlite3_column_count(stmt);
+    std::vector<Column> columns;
+    for (int i = 0; i < count; ++i)
+        columns.push_back(SqliteColumn(stmt, i));
+    buffer.Reset(count);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_NULL:
+                buffer.AppendNull();
+                break;
+            case SQLITE_INTEGER:
+                buffer.AppendInteger(sqlite3_column_int64(stmt, i));
+                break;
+            case SQLITE_FLOAT:
+                buffer.AppendReal(sqlite3_column_double(stmt, i));
+                break;
+            default: {
+                const auto* chars = static_cast<const char16_t*>(sqlite3_column_text16(stmt, i));
+                const int bytes = sqlite3_column_bytes16(stmt, i);
+                buffer.AppendText(QStringView(chars, bytes / 2));
+            }
+            }
+        }
+    }
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(stmt);
+    if (!error.isEmpty())
+        throw EDatabaseError(error);
+    return columns;
+}
+
+bool IsNumericField(const QSqlField& field)
+{
+    switch (field.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Double: case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<Column> LoadGeneric(QSqlDatabase& db, const QString& sql, RecordBuffer& buffer)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        throw EDatabaseError(DatabaseBackend::ErrorText(query.lastError(), db.password()));
+    const QSqlRecord record = query.record();
+    std::vector<Column> columns;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        Column c{field.name(), IsNumericField(field), 0};
+        c.displayWidth = c.numeric ? NumberWidth : field.length() > 0 ? ClampWidth(field.length()) : TextWidth;
+        columns.push_back(c);
+    }
+    buffer.Reset(record.count());
+    while (query.next())
+        for (int i = 0; i < record.count(); ++i)
+            buffer.AppendVariant(query.value(i), columns[size_t(i)].numeric);
+    if (query.lastError().isValid())
+        throw EDatabaseError(DatabaseBackend::ErrorText(query.lastError(), db.password()));
+    return columns;
+}
+
+} // namespace
+
+std::vector<Column> Load(QSqlDatabase& db, const QString& sql, RecordBuffer& buffer)
+{
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        return LoadSqlite(*static_cast<sqlite3**>(db.driver()->handle().data()), sql, buffer);
+    return LoadGeneric(db, sql, buffer);
+}
+
+} // namespace ResultLoader
