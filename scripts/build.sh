@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures and builds a Release tree in build/ at the top of the repository.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+generator=()
+# Reuse whatever generator an existing tree was made with; CMake refuses a switch.
+if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null 2>&1; then
+  generator=(-G Ninja)
+fi
+
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$(nproc)"

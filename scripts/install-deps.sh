@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs everything needed to build, run and test dictview on Debian 12.
+# Re-runs are cheap: apt is not touched when every package is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake g++ ninja-build pkg-config
+  qt6-base-dev libgl-dev libegl-dev libvulkan-dev
+  qtkeychain-qt6-dev libsqlite3-dev
+  # database drivers and clients
+  libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
+  sqlite3 unixodbc unixodbc-dev odbc-postgresql
+  # test servers and the credential store
+  postgresql-15 postgresql-client-15
+  gnome-keyring dbus dbus-x11 libsecret-tools
+  # screenshots and Cyrillic text on screen
+  xvfb xauth fonts-dejavu-core imagemagick
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages already installed"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
