@@ -70,6 +70,7 @@ protected:
 private:
     void createMenu();
     void createQueries();
+    TDBGrid* createGrid(const char* name, const char* sourceName, TADOQuery* query, bool alwaysShowSelection);
     void createPanes();
     void createFindDialogs();
     void bindEvents();

@@ -1,6 +1,7 @@
 #include "platform/SqliteDecode.h"
 
 #include <sqlite3.h>
+#include <cstdlib>
 #include <cstring>
 
 namespace {

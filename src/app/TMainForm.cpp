@@ -1,0 +1,205 @@
+#include "app/TMainForm.h"
+
+#include "connection/TFSelCon.h"
+#include "platform/Application.h"
+#include "platform/TADOQuery.h"
+#include "platform/TDBGrid.h"
+#include "platform/TDataSource.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr int ClientWidth = 683;
+constexpr int ClientHeight = 657;
+
+QFrame* CreatePanel(const char* name, QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    return panel;
+}
+
+QVBoxLayout* StackInside(QWidget* panel, int margin)
+{
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QLabel* CreateCaption(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    // A caption longer than the pane is cut at its right edge, never widening the pane.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    label->setFixedHeight(label->fontMetrics().height());
+    return label;
+}
+
+// A splitter that sizes its first pane and gives all growth to the second; dragging the
+// first below its minimum collapses it, and a second drag opens it again.
+QSplitter* CreateSplitter(const char* name, Qt::Orientation orientation, QWidget* first, QWidget* second,
+                          int firstSize, int minimum)
+{
+    auto* splitter = new QSplitter(orientation);
+    splitter->setObjectName(QLatin1String(name));
+    splitter->setHandleWidth(3);
+    splitter->setOpaqueResize(false);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(first);
+    splitter->addWidget(second);
+    splitter->setCollapsible(0, true);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    if (orientation == Qt::Horizontal) {
+        first->setMinimumWidth(minimum);
+        second->setMinimumWidth(minimum);
+    } else {
+        first->setMinimumHeight(minimum);
+        second->setMinimumHeight(minimum);
+    }
+    // A drag that reaches the minimum collapses the pane, not merely stops at it.
+    QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [splitter, minimum] {
+        const QList<int> sizes = splitter->sizes();
+        if (sizes[0] > 0 && sizes[0] <= minimum)
+            splitter->setSizes({0, sizes[0] + sizes[1]});
+    });
+    splitter->handle(1)->setCursor(orientation == Qt::Horizontal ? Qt::SplitHCursor : Qt::SplitVCursor);
+    splitter->setSizes({firstSize, orientation == Qt::Horizontal ? ClientWidth - firstSize : ClientHeight - firstSize});
+    return splitter;
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Просмотр словаря Нолвин"));
+    createQueries();
+    createMenu();
+    createPanes();
+    createFindDialogs();
+    bindEvents();
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::createMenu()
+{
+    Open1 = menuBar()->addAction(QStringLiteral("&Open"));
+    Open1->setObjectName(QStringLiteral("Open1"));
+    Close2 = menuBar()->addAction(QStringLiteral("&Close"));
+    Close2->setObjectName(QStringLiteral("Close2"));
+}
+
+void TMainForm::createQueries()
+{
+    ADOQuery1 = new TADOQuery(QStringLiteral("ADOQuery1"), this);
+    ADOQuery2 = new TADOQuery(QStringLiteral("ADOQuery2"), this);
+    ADOQuery3 = new TADOQuery(QStringLiteral("ADOQuery3"), this);
+    ADOQuery4 = new TADOQuery(QStringLiteral("ADOQuery4"), this);
+}
+
+TDBGrid* TMainForm::createGrid(const char* name, const char* sourceName, TADOQuery* query, bool alwaysShowSelection)
+{
+    auto* source = new TDataSource(QLatin1String(sourceName), this);
+    source->SetDataSet(query);
+    auto* grid = new TDBGrid(QLatin1String(name));
+    grid->SetDataSource(source);
+    TDBGrid::Options options = TDBGrid::dgEditing | TDBGrid::dgAlwaysShowEditor | TDBGrid::dgTitles
+        | TDBGrid::dgIndicator | TDBGrid::dgColumnResize | TDBGrid::dgColLines | TDBGrid::dgRowLines
+        | TDBGrid::dgConfirmDelete | TDBGrid::dgCancelOnExit;
+    if (alwaysShowSelection)
+        options |= TDBGrid::dgAlwaysShowSelection;
+    grid->SetOptions(options);
+    return grid;
+}
+
+void TMainForm::createPanes()
+{
+    DBGrid1 = createGrid("DBGrid1", "DataSource1", ADOQuery1, true);
+    DBGrid2 = createGrid("DBGrid2", "DataSource2", ADOQuery2, false);
+    DBGrid3 = createGrid("DBGrid3", "DataSource3", ADOQuery3, false);
+    DBGrid4 = createGrid("DBGrid4", "DataSource4", ADOQuery4, false);
+    LPole = CreateCaption("LPole", QStringLiteral("Поля таблицы: "), nullptr);
+    LKey = CreateCaption("LKey", QStringLiteral("Ключи таблицы: "), nullptr);
+    Lall = CreateCaption("Lall", QStringLiteral("Содержимое таблицы: "), nullptr);
+
+    // The content grid and its caption fill what the keys grid leaves of the lower right.
+    auto* contentPane = new QWidget;
+    contentPane->setObjectName(QStringLiteral("ContentPane"));
+    QVBoxLayout* content = StackInside(contentPane, 0);
+    content->addWidget(Lall);
+    content->addWidget(DBGrid4, 1);
+
+    Panel3 = CreatePanel("Panel3", nullptr);
+    QVBoxLayout* lower = StackInside(Panel3, 1);
+    lower->addWidget(LKey);
+    Splitter3 = CreateSplitter("Splitter3", Qt::Vertical, DBGrid3, contentPane, 154, 30);
+    lower->addWidget(Splitter3, 1);
+
+    Panel2 = CreatePanel("Panel2", nullptr);
+    QVBoxLayout* right = StackInside(Panel2, 1);
+    right->addWidget(LPole);
+    Splitter2 = CreateSplitter("Splitter2", Qt::Vertical, DBGrid2, Panel3, 216, 30);
+    right->addWidget(Splitter2, 1);
+
+    Panel1 = CreatePanel("Panel1", this);
+    QVBoxLayout* whole = StackInside(Panel1, 1);
+    Splitter1 = CreateSplitter("Splitter1", Qt::Horizontal, DBGrid1, Panel2, 440, 20);
+    whole->addWidget(Splitter1);
+    setCentralWidget(Panel1);
+
+    setTabOrder(DBGrid1, DBGrid2);
+    setTabOrder(DBGrid2, DBGrid3);
+    setTabOrder(DBGrid3, DBGrid4);
+}
+
+void TMainForm::bindEvents()
+{
+    using Application::Dispatch;
+    connect(Open1, &QAction::triggered, this, [this] { Dispatch([this] { Open1Click(); }); });
+    connect(Close2, &QAction::triggered, this, [this] { Dispatch([this] { Close2Click(); }); });
+    DBGrid1->OnKeyDown = [this](quint16& key, Qt::KeyboardModifiers shift) { DBGrid1KeyDown(key, shift); };
+    DBGrid1->OnDblClick = [this] { DBGrid1DblClick(); };
+    DBGrid2->OnKeyDown = [this](quint16& key, Qt::KeyboardModifiers shift) { DBGrid2KeyDown(key, shift); };
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        Application::Dispatch([this] { FormShow(); });
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TMainForm::FormShow()
+{
+    ConTns = FSelCon->tns->currentText();
+    ConUser = FSelCon->id->text();
+    ConPas = FSelCon->pas->text();
+    FindPos1 = 0;
+    Opened = 0;
+    ConFileName = QStringLiteral("ConFile");
+    FindText1.clear();
+    DBGrid1->LayoutChanged();
+}
+
+void TMainForm::Close2Click()
+{
+    close();
+}

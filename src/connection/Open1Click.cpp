@@ -1,0 +1,30 @@
+#include "app/TMainForm.h"
+#include "connection/ConnectionString.h"
+#include "platform/TADOQuery.h"
+#include "platform/TDBGrid.h"
+
+namespace {
+const QString TableListStatement = QStringLiteral(
+    "select t_name Наименование,t_comment Описание,t_id Номер from fmt_names order by t_name");
+}
+
+void TMainForm::Open1Click()
+{
+    const std::array queries{ADOQuery1, ADOQuery2, ADOQuery3, ADOQuery4};
+    for (TADOQuery* q : queries)
+        q->Close();
+    const QString connectionString = BuildConnectionString(ConTns, ConUser, ConPas);
+    for (TADOQuery* q : queries)
+        q->SetConnectionString(connectionString);
+    ADOQuery1->Close();
+    for (TADOQuery* q : queries)
+        q->SQLClear();
+    ADOQuery1->SQLAdd(TableListStatement);
+    ADOQuery1->Open();
+    if (ADOQuery1->Active()) {
+        DBGrid1->ColumnField(0)->SetDisplayWidth(20);
+        DBGrid1->ColumnField(1)->SetDisplayWidth(45);
+        DBGrid1->ColumnField(2)->SetDisplayWidth(5);
+    }
+    Opened = 1;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+#include <utility>
+
+// The application object's part that the commands rely on: its title, the one error box,
+// and the guarded dispatch through which every event binding runs.
+namespace Application {
+
+// "C:/bin/VIEWER.EXE" gives "Viewer": no folder, cut at the first ".", lower case after
+// the first character.
+QString TitleFromExecutable(const QString& path);
+
+// A message ending in a character above "." gets a full stop.
+QString ErrorBoxText(const QString& message);
+
+void SetTitle(const QString& title);
+const QString& Title();
+
+// What the error box would show. Tests replace the box with a sink; the default sink
+// shows the modal box.
+using ErrorSink = std::function<void(const QString& caption, const QString& text)>;
+void SetErrorSink(ErrorSink sink);
+
+// Reports an error that escaped a handler: EAbort silently, any other in the error box;
+// an error that is not one of ours carries no message.
+void ShowException(std::exception_ptr error);
+
+// Runs one event's handler; no exception ever unwinds through Qt's event loop.
+template <class Handler>
+void Dispatch(Handler&& handler) noexcept
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (...) {
+        ShowException(std::current_exception());
+    }
+}
+
+} // namespace Application

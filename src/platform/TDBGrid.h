@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QTableView>
+#include <functional>
+
+class TADOQuery;
+class TDataSource;
+class TField;
+
+// A data grid over one query: one column per field, in the query's field order, sized from
+// the fields' display widths. Its key-down hook runs before the grid's own handling, for
+// keys in the grid and in its cell editor alike, and never consumes the key.
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    enum Option {
+        dgEditing = 1 << 0,
+        dgAlwaysShowEditor = 1 << 1,
+        dgTitles = 1 << 2,
+        dgIndicator = 1 << 3,
+        dgColumnResize = 1 << 4,
+        dgColLines = 1 << 5,
+        dgRowLines = 1 << 6,
+        dgTabs = 1 << 7,
+        dgRowSelect = 1 << 8,
+        dgAlwaysShowSelection = 1 << 9,
+        dgConfirmDelete = 1 << 10,
+        dgCancelOnExit = 1 << 11,
+        dgMultiSelect = 1 << 12,
+    };
+    Q_DECLARE_FLAGS(Options, Option)
+
+    TDBGrid(const QString& name, QWidget* parent = nullptr);
+
+    void SetDataSource(TDataSource* source);
+    TDataSource* DataSource() const { return source_; }
+    TADOQuery* DataSet() const;
+
+    void SetOptions(Options options);
+    Options GetOptions() const { return options_; }
+
+    // The field shown in display column i; nullptr when the query is closed or narrower.
+    TField* ColumnField(int column) const;
+    TField* SelectedField() const;
+    int SelectedIndex() const { return selectedIndex_; }
+    void SetSelectedIndex(int column);
+
+    // Column width in pixels for a field: display width × the width of "0" + 4, never
+    // narrower than the title + 4.
+    int ColumnWidthFor(const TField& field) const;
+    // Re-applies the layout of the contents: column widths and the current cell.
+    void LayoutChanged();
+
+    std::function<void(quint16& key, Qt::KeyboardModifiers shift)> OnKeyDown;
+    std::function<void()> OnDblClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void runKeyDown(QKeyEvent* event);
+    void runDblClick();
+    void applyColumnWidths();
+    void followCurrentRow(int row);
+    void onSectionMoved(int logical, int oldVisual, int newVisual);
+    void applySelectionPalette();
+
+    TDataSource* source_ = nullptr;
+    Options options_;
+    int selectedIndex_ = 0;
+    bool syncing_ = false;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGrid::Options)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+class TADOQuery;
+
+// Links a query to a grid: one column per field in the query's field order, one row per
+// record, and the current row marked in the vertical header.
+class TDataSource : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDataSource(const QString& name, QObject* parent = nullptr);
+
+    void SetDataSet(TADOQuery* query);
+    TADOQuery* DataSet() const { return query_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    void onActiveChanged();
+    void onFieldsChanged();
+    void onCurrentRowChanged(int row);
+
+    TADOQuery* query_ = nullptr;
+    int markedRow_ = -1;
+};

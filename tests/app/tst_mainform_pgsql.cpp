@@ -1,0 +1,27 @@
+#include "app/TMainForm.h"
+#include "platform/TDBGrid.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+class TestMainFormPostgres : public QObject {
+    Q_OBJECT
+private slots:
+    void openShowsTheServersTableList()
+    {
+        TestSupport::ExecutePostgres(TestSupport::DictionaryFixtureSql());
+        TestSupport::ErrorBoxCapture box;
+        TestSupport::MainWindowFixture window(TestSupport::PostgresUrl(), TestSupport::PostgresUser(),
+                                              TestSupport::PostgresPassword());
+        TMainForm& f = window.Form();
+        window.Open();
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(f.Opened, 1);
+        QCOMPARE(f.DBGrid1->model()->rowCount(), 3);
+        QCOMPARE(f.DBGrid1->model()->index(0, 0).data().toString(), QString("acc_account"));
+        QCOMPARE(f.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("Наименование"));
+    }
+};
+
+QTEST_MAIN(TestMainFormPostgres)
+#include "tst_mainform_pgsql.moc"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// What the tests share: fixture databases, the servers that tests/support/run-tests.sh
+// started, and the error box's sink.
+namespace TestSupport {
+
+// A SQLite file in dir, loaded from SQL text; returns its path.
+QString CreateSqliteDatabase(const QTemporaryDir& dir, const QString& sql, const QString& fileName = "fixture.db");
+
+// The dictionary's three tables and a few formats, as SQL text for SQLite and PostgreSQL.
+QString DictionaryFixtureSql();
+
+// The PostgreSQL server and ODBC data source of the test run; fails the test when absent.
+QString PostgresUrl();
+QString PostgresUser();
+QString PostgresPassword();
+QString OdbcDataSource();
+// Runs SQL statements (separated by ";" at line ends) on the test server as the test user.
+void ExecutePostgres(const QString& sql);
+
+// Collects what the error box would have shown, for as long as it lives.
+class ErrorBoxCapture {
+public:
+    ErrorBoxCapture();
+    ~ErrorBoxCapture();
+    const QStringList& Texts() const { return texts_; }
+    void Clear() { texts_.clear(); }
+
+private:
+    QStringList texts_;
+};
+
+} // namespace TestSupport
+
+class TMainForm;
+
+namespace TestSupport {
+
+// The real main window and connection dialog, as start-up creates them, with the dialog's
+// boxes holding the given connection values; shown offscreen.
+class MainWindowFixture {
+public:
+    MainWindowFixture(const QString& dataSource, const QString& user = {}, const QString& password = {});
+    ~MainWindowFixture();
+    TMainForm& Form() const;
+
+    // The Open command as the menu runs it, accepting the connection dialog as it stands.
+    void Open();
+
+private:
+    TMainForm* form_;
+};
+
+} // namespace TestSupport
