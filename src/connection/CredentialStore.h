@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <optional>
+
+// Passwords of recorded connections, in the desktop's credential store, one per data
+// source and user (compared exactly). When no store answers, a look-up finds nothing,
+// storing stores nothing, and one warning line goes to standard error; neither waits
+// longer than CredentialStoreTimeout.
+std::optional<QString> LookUpPassword(const QString& tns, const QString& user);
+void StorePassword(const QString& tns, const QString& user, const QString& password);
+
+inline constexpr std::chrono::milliseconds CredentialStoreTimeout{3000};

@@ -1,0 +1,76 @@
+#include "connection/CredentialStore.h"
+#include "connection/PresetFile.h"
+#include "platform/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// What the store gives back, in a form that a failed comparison can print.
+QString Found(const QString& tns, const QString& user)
+{
+    return LookUpPassword(tns, user).value_or(QStringLiteral("<none>"));
+}
+
+} // namespace
+
+// Against the real Secret Service (gnome-keyring) on the private session bus that
+// tests/support/run-tests.sh starts.
+class TestCredentialStore : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString previousDirectory_;
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("DICTVIEW_KEYRING") != QLatin1String("1"))
+            QFAIL("no unlocked keyring on the session bus: run the tests through tests/support/run-tests.sh");
+        previousDirectory_ = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir_.path()));
+    }
+    void cleanupTestCase() { QDir::setCurrent(previousDirectory_); }
+
+    void storedPasswordIsFoundAndReplaced()
+    {
+        QCOMPARE(Found("ORCL", "never-stored"), "<none>");
+        StorePassword("ORCL", "scott", "tiger");
+        QCOMPARE(Found("ORCL", "scott"), "tiger");
+        StorePassword("ORCL", "scott", "пароль; 2");
+        QCOMPARE(Found("ORCL", "scott"), "пароль; 2");
+        // An empty password is kept too, and is not the same as none.
+        StorePassword("ORCL", "scott", "");
+        QCOMPARE(Found("ORCL", "scott"), "");
+    }
+
+    // Pairs that a key glued together from the two parts would confuse.
+    void keysAreExactAndUnambiguous()
+    {
+        const QList<std::pair<QString, QString>> keys = {
+            {"a;b", "c"}, {"a", "b;c"}, {"a;b;c", ""}, {"", "a;b;c"}, {"1:a", ";b"}, {"1:a;", "b"},
+            {"DB", "user"}, {"db", "user"}, {"db ", "user"}, {"db", "User"},
+        };
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            StorePassword(keys[i].first, keys[i].second, "password " + QString::number(i));
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            QCOMPARE(Found(keys[i].first, keys[i].second), "password " + QString::number(i));
+    }
+
+    void recordPresetStoresThePasswordOnlyAfterWriting()
+    {
+        QFile file("ConFile");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        RecordPreset("ConFile", "PROD", "analyst", "s3cret");
+        QCOMPARE(Found("PROD", "analyst"), "s3cret");
+        QVERIFY(QFile::remove("ConFile"));
+        QVERIFY_THROWS_EXCEPTION(Exception, RecordPreset("ConFile", "PROD", "other", "s3cret"));
+        QCOMPARE(Found("PROD", "other"), "<none>");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredentialStore)
+#include "tst_credentialstore.moc"
