@@ -102,7 +102,9 @@ if [ -z "$odbc_driver" ]; then
     [ -f "$f" ] && { odbc_driver=$f; break; }
   done
 fi
-[ -n "$odbc_driver" ] && [ -f "$odbc_driver" ] || die "psqlODBC driver psqlodbcw.so not found (is odbc-postgresql installed?)"
+if [ -z "$odbc_driver" ] || [ ! -f "$odbc_driver" ]; then
+  die "psqlODBC driver psqlodbcw.so not found (is odbc-postgresql installed?)"
+fi
 
 export ODBCSYSINI="$tmp/odbc"
 export ODBCINI="$tmp/odbc/odbc.ini"
