@@ -1,9 +1,11 @@
 #include "connection/CredentialStore.h"
+#include "connection/InitialSettings.h"
 #include "connection/PresetFile.h"
 #include "platform/Exceptions.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +71,24 @@ private slots:
         QVERIFY(QFile::remove("ConFile"));
         QVERIFY_THROWS_EXCEPTION(Exception, RecordPreset("ConFile", "PROD", "other", "s3cret"));
         QCOMPARE(Found("PROD", "other"), "<none>");
+    }
+
+    void initialPasswordComesFromTheStore()
+    {
+        StorePassword("", "", "kept for empty values");
+        const InitialSettings unconfigured = ReadInitialSettings();
+        QCOMPARE(QStringList({unconfigured.dataSource, unconfigured.user, unconfigured.password}),
+                 QStringList({"", "", ""}));
+
+        {
+            QSettings ini("dictview.ini", QSettings::IniFormat);
+            ini.setValue("Connection/DataSource", "INI-DB");
+            ini.setValue("Connection/User", "ini-user");
+        }
+        StorePassword("INI-DB", "ini-user", "from the store");
+        const InitialSettings configured = ReadInitialSettings();
+        QCOMPARE(QStringList({configured.dataSource, configured.user, configured.password}),
+                 QStringList({"INI-DB", "ini-user", "from the store"}));
     }
 };
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The connection dialog's starting values: data source and user from dictview.ini in the
+// working directory; the password is never a setting: it comes from the credential store
+// for that data source and user.
+struct InitialSettings {
+    QString dataSource;
+    QString user;
+    QString password;
+};
+
+InitialSettings ReadInitialSettings();
