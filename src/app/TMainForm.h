@@ -11,6 +11,8 @@ class QSplitter;
 class TADOQuery;
 class TDBGrid;
 class TFindDialog;
+class EDatabaseError;
+enum class TDataAction;
 
 // The one work window: the table list on the left; the fields, keys and content of the
 // chosen table on the right. Its handlers are defined in the folder of their subsystem.
@@ -63,6 +65,8 @@ public:
     void DBGrid2KeyDown(quint16& Key, Qt::KeyboardModifiers Shift);
     void FindDialog1Find();
     void FindDialog2Find();
+    void ADOQuery4PostError(TADOQuery* DataSet, const EDatabaseError& E, TDataAction& Action);
+    void ADOQuery4EditError(TADOQuery* DataSet, const EDatabaseError& E, TDataAction& Action);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,6 +77,7 @@ private:
     TDBGrid* createGrid(const char* name, const char* sourceName, TADOQuery* query, bool alwaysShowSelection);
     void createPanes();
     void createFindDialogs();
+    void ShowFindDialog1IfOpened();
     void bindEvents();
     bool shownOnce_ = false;
 };

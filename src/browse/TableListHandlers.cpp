@@ -1,0 +1,47 @@
+#include "app/TMainForm.h"
+#include "browse/ContentView.h"
+#include "browse/StructureView.h"
+#include "platform/VirtualKeys.h"
+
+namespace {
+
+// The content view must never report: any failure ends F5 with no message.
+bool ContentStepsSucceeded(TMainForm& form) noexcept
+{
+    try {
+        RunContentSteps(form);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+// Runs inside the grid's guarded dispatch, so the structure steps' errors reach the error
+// box. The key is never changed: the grid's own handling of it goes on afterwards.
+void TMainForm::DBGrid1KeyDown(quint16& Key, Qt::KeyboardModifiers Shift)
+{
+    if (Key == VirtualKeys::Return && Opened == 1)
+        RunStructureSteps(*this);
+    if (Key == VirtualKeys::F5) {
+        if (Opened == 1 && !ContentStepsSucceeded(*this))
+            return;
+        // F5 ends as Enter does, with a key of its own so the grid still sees F5.
+        quint16 enter = VirtualKeys::Return;
+        DBGrid1KeyDown(enter, Shift);
+    }
+    if (Key == VirtualKeys::F4)
+        ShowFindDialog1IfOpened();
+}
+
+void TMainForm::DBGrid1DblClick()
+{
+    if (Opened != 1)
+        return;
+    try {
+        RunStructureSteps(*this);
+    } catch (...) {
+        // A double-click never reports: the panes stay as the failing step left them.
+    }
+}

@@ -1,0 +1,34 @@
+#include "browse/TableListRow.h"
+
+#include "platform/Exceptions.h"
+#include "platform/TADOQuery.h"
+#include "platform/TDBGrid.h"
+
+namespace TableListRow {
+
+namespace {
+
+constexpr int NameColumn = 0;
+constexpr int NumberColumn = 2;
+
+const TField& ColumnField(const TDBGrid& tableList, int column)
+{
+    const TField* field = tableList.ColumnField(column);
+    if (!field)
+        throw Exception(QStringLiteral("The table list is not open"));
+    return *field;
+}
+
+} // namespace
+
+QString TableName(const TDBGrid& tableList)
+{
+    return ColumnField(tableList, NameColumn).AsString();
+}
+
+int FormatNumber(const TDBGrid& tableList)
+{
+    return ColumnField(tableList, NumberColumn).AsInteger();
+}
+
+} // namespace TableListRow

@@ -1,0 +1,161 @@
+#include "BrowseTestSupport.h"
+#include "support/TestSupport.h"
+
+using namespace BrowseTest;
+using TestSupport::ErrorBoxCapture;
+using TestSupport::MainWindowFixture;
+
+namespace {
+
+// Table-list rows whose names the content view must show, or refuse without a word.
+const QString NamesSql = QStringLiteral(R"(
+insert into fmt_names values (4, 'cl_client   ', 'padded as a fixed-width column pads it');
+insert into fmt_names values (5, 'main.cl_client', 'schema and table');
+insert into fmt_names values (6, 'cl_client where 1=0', 'inner blank');
+insert into fmt_names values (7, 'cl_client;delete from cl_client', 'semicolon');
+insert into fmt_names values (8, 'cl_client--', 'comment');
+insert into fmt_names values (9, '', 'empty');
+insert into fmt_names values (10, '2cl_client', 'first a digit');
+)");
+
+const QStringList ClientColumns = {"t_id", "t_name"};
+const Rows ClientRows = {{"1", "ООО Ромашка"}, {"2", "ИП Иванов"}};
+
+} // namespace
+
+class TestContentView : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString database_;
+
+private slots:
+    void initTestCase()
+    {
+        database_ = TestSupport::CreateSqliteDatabase(dir_, TestSupport::DictionaryFixtureSql() + NamesSql);
+    }
+
+    void showsTheContentThenTheStructure_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("F5") << Qt::KeyboardModifiers(Qt::NoModifier);
+        QTest::newRow("Shift+F5") << Qt::KeyboardModifiers(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+F5") << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+
+    void showsTheContentThenTheStructure()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        ErrorBoxCapture box;
+        MainWindowFixture window(database_);
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "acc_account");
+        PressKey(f, Qt::Key_F5, modifiers);
+
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: acc_account"));
+        QCOMPARE(Titles(f.DBGrid4), QStringList({"t_account", "t_rest", "t_open", "t_kind", "t_note"}));
+        QCOMPARE(Cells(f.DBGrid4), Rows({{"40702810000000000001", "1500.25", "2024-01-15", "1", ""}}));
+        QCOMPARE(f.ADOQuery4->SQL(), QStringList("select * from acc_account"));
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: acc_account"));
+        QCOMPARE(f.LKey->text(), QString("Ключи таблицы: acc_account"));
+        QCOMPARE(f.DBGrid2->model()->rowCount(), 5);
+        QCOMPARE(DisplayWidths(f.DBGrid3), QList<int>({10, 50}));
+
+        // Enter on another row refreshes only the structure panes.
+        SelectTable(f, "cl_client");
+        PressKey(f, Qt::Key_Return);
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
+        QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: acc_account"));
+        QCOMPARE(f.DBGrid4->model()->rowCount(), 1);
+    }
+
+    void acceptedNamesAreShown_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("blanks at the end") << "cl_client   " << "select * from cl_client";
+        QTest::newRow("schema and table") << "main.cl_client" << "select * from main.cl_client";
+    }
+
+    void acceptedNamesAreShown()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, statement);
+        ErrorBoxCapture box;
+        MainWindowFixture window(database_);
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, name);
+        PressKey(f, Qt::Key_F5);
+
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(f.ADOQuery4->SQL(), QStringList(statement));
+        QCOMPARE(Titles(f.DBGrid4), ClientColumns);
+        QCOMPARE(Cells(f.DBGrid4), ClientRows);
+        // The captions show the name as read.
+        QCOMPARE(f.Lall->text(), "Содержимое таблицы: " + name);
+        QCOMPARE(f.LPole->text(), "Поля таблицы: " + name);
+    }
+
+    // A refused name or a table that isn't there empties the content grid and changes
+    // nothing else, with no message.
+    void refusedOrMissingTable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("inner blank") << "cl_client where 1=0";
+        QTest::newRow("semicolon") << "cl_client;delete from cl_client";
+        QTest::newRow("comment") << "cl_client--";
+        QTest::newRow("empty") << "";
+        QTest::newRow("first a digit") << "2cl_client";
+        QTest::newRow("no such table") << "deal";
+    }
+
+    void refusedOrMissingTable()
+    {
+        QFETCH(QString, name);
+        ErrorBoxCapture box;
+        MainWindowFixture window(database_);
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "cl_client");
+        PressKey(f, Qt::Key_F5);
+        SelectTable(f, name);
+        PressKey(f, Qt::Key_F5);
+
+        QCOMPARE(box.Texts(), QStringList());
+        QVERIFY(!f.ADOQuery4->Active());
+        QCOMPARE(f.DBGrid4->model()->rowCount(), 0);
+        QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: cl_client"));
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
+        QCOMPARE(f.LKey->text(), QString("Ключи таблицы: cl_client"));
+        QCOMPARE(f.DBGrid2->model()->rowCount(), 2);
+
+        // Nothing of the name ran: the table still holds its rows.
+        SelectTable(f, "cl_client");
+        PressKey(f, Qt::Key_F5);
+        QCOMPARE(Cells(f.DBGrid4), ClientRows);
+    }
+
+    void structureFailsAfterTheContent()
+    {
+        ErrorBoxCapture box;
+        const QString database = TestSupport::CreateSqliteDatabase(
+            dir_, TestSupport::DictionaryFixtureSql() + "drop table fmt_keys;", "nokeys.db");
+        MainWindowFixture window(database);
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "cl_client");
+        PressKey(f, Qt::Key_F5);
+
+        QCOMPARE(box.Texts(), QStringList("no such table: fmt_keys."));
+        QCOMPARE(Cells(f.DBGrid4), ClientRows);
+        QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: cl_client"));
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
+        QCOMPARE(f.DBGrid3->model()->rowCount(), 0);
+        QCOMPARE(f.LKey->text(), QString("Ключи таблицы: "));
+    }
+};
+
+QTEST_MAIN(TestContentView)
+#include "tst_contentview.moc"

@@ -1,0 +1,297 @@
+#include "BrowseTestSupport.h"
+#include "browse/Statements.h"
+#include "support/TestSupport.h"
+
+using namespace BrowseTest;
+using TestSupport::ErrorBoxCapture;
+using TestSupport::MainWindowFixture;
+
+namespace {
+
+const Rows AccountFields = {
+    {"t_account", "Номер счета", "varchar", "25", "0"},
+    {"t_rest", "Остаток", "money", "8", "25"},
+    {"t_open", "Дата открытия", "date", "4", "33"},
+    {"t_kind", "Вид счета", "99", "2", "37"},     // a code with no name shows as its number
+    {"t_note", "Примечание", "", "10", "39"},     // no code shows empty
+};
+const Rows AccountKeys = {{"0", "t_account"}, {"1", "t_open"}, {"1", ""}}; // field 999 has no row
+const Rows ClientFields = {
+    {"t_id", "Номер клиента", "number(10)", "4", "0"},
+    {"t_name", "Наименование клиента", "varchar", "40", "4"},
+};
+const Rows ClientKeys = {{"0", "t_id"}};
+
+void CompareWidths(const TDBGrid* grid, const QList<int>& expected)
+{
+    QCOMPARE(DisplayWidths(grid).mid(0, expected.size()), expected);
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        QCOMPARE(grid->horizontalHeader()->sectionSize(column), grid->ColumnWidthFor(*grid->ColumnField(column)));
+}
+
+// What the two structure panes show for a table, set by a structure command that succeeded.
+void CompareStructure(const TMainForm& f, const QString& table, const Rows& fields, const Rows& keys)
+{
+    QCOMPARE(f.LPole->text(), "Поля таблицы: " + table);
+    QCOMPARE(Cells(f.DBGrid2), fields);
+    QCOMPARE(f.LKey->text(), "Ключи таблицы: " + table);
+    QCOMPARE(Cells(f.DBGrid3), keys);
+}
+
+void CompareFieldsEmpty(const TMainForm& f)
+{
+    QVERIFY(!f.ADOQuery2->Active());
+    QCOMPARE(f.DBGrid2->model()->rowCount(), 0);
+    QCOMPARE(f.DBGrid2->model()->columnCount(), 0);
+}
+
+} // namespace
+
+class TestStructureView : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+    // A fixture database of the test's own, which the test may change under the window.
+    QString OwnDatabase(const QString& extraSql = {})
+    {
+        QString name = QString::fromLatin1(QTest::currentTestFunction());
+        if (QTest::currentDataTag())
+            name += '-' + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+        return TestSupport::CreateSqliteDatabase(dir_, TestSupport::DictionaryFixtureSql() + extraSql, name + ".db");
+    }
+
+    static void AddTriggers()
+    {
+        QTest::addColumn<Trigger>("trigger");
+        QTest::addColumn<bool>("reports");
+        QTest::newRow("Enter") << Trigger::Enter << true;
+        QTest::newRow("double-click") << Trigger::DoubleClick << false;
+    }
+
+private slots:
+    void showsFieldsAndKeysOfTheCurrentRow_data()
+    {
+        QTest::addColumn<Trigger>("trigger");
+        QTest::newRow("Enter") << Trigger::Enter;
+        QTest::newRow("Shift+Enter") << Trigger::ShiftEnter;
+        QTest::newRow("Ctrl+Enter") << Trigger::CtrlEnter;
+        QTest::newRow("keypad Enter") << Trigger::KeypadEnter;
+        QTest::newRow("double-click") << Trigger::DoubleClick;
+    }
+
+    void showsFieldsAndKeysOfTheCurrentRow()
+    {
+        QFETCH(Trigger, trigger);
+        ErrorBoxCapture box;
+        MainWindowFixture window(OwnDatabase());
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "acc_account");
+        Run(f, trigger);
+
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(Titles(f.DBGrid2), QStringList({"Наименование", "Описание", "Тип", "Размер", "Смещение"}));
+        QCOMPARE(Titles(f.DBGrid3), QStringList({"Ключ", "Поле"}));
+        CompareStructure(f, "acc_account", AccountFields, AccountKeys);
+        CompareWidths(f.DBGrid2, {20, 40, 15});
+        CompareWidths(f.DBGrid3, {10, 50});
+        QCOMPARE(f.ADOQuery2->SQL(), QStringList(FieldsStatement(2)));
+        QCOMPARE(f.ADOQuery3->SQL(), QStringList(KeysStatement(2)));
+        QVERIFY(!f.ADOQuery4->Active());
+    }
+
+    void followsTheCurrentRowAndReadsAnewEachTime()
+    {
+        ErrorBoxCapture box;
+        const QString database = OwnDatabase();
+        MainWindowFixture window(database);
+        TMainForm& f = window.Form();
+        window.Open();
+        PressKey(f, Qt::Key_Return);
+        CompareStructure(f, "acc_account", AccountFields, AccountKeys);
+
+        PressKey(f, Qt::Key_Down);
+        PressKey(f, Qt::Key_Return);
+        CompareStructure(f, "cl_client", ClientFields, ClientKeys);
+
+        // The same row again runs both statements again.
+        ExecuteSqlite(database, "insert into fmt_fields values (12, 1, 't_inn', 'ИНН', 12, 1, 44);"
+                                "insert into fmt_keys values (1, 1, 12);");
+        PressKey(f, Qt::Key_Return);
+        CompareStructure(f, "cl_client", ClientFields + Rows{{"t_inn", "ИНН", "chr(1)", "1", "44"}},
+                         ClientKeys + Rows{{"1", "t_inn"}});
+        CompareWidths(f.DBGrid2, {20, 40, 15});
+        QCOMPARE(box.Texts(), QStringList());
+    }
+
+    // The number is read from whatever column the user has put third.
+    void numberColumnMovedAway_data()
+    {
+        QTest::addColumn<bool>("byHeaderDrag");
+        QTest::addColumn<Trigger>("trigger");
+        QTest::addColumn<bool>("reports");
+        QTest::newRow("title dragged, Enter") << true << Trigger::Enter << true;
+        QTest::newRow("title dragged, double-click") << true << Trigger::DoubleClick << false;
+        QTest::newRow("field moved, Enter") << false << Trigger::Enter << true;
+        QTest::newRow("field moved, double-click") << false << Trigger::DoubleClick << false;
+    }
+
+    void numberColumnMovedAway()
+    {
+        QFETCH(bool, byHeaderDrag);
+        QFETCH(Trigger, trigger);
+        QFETCH(bool, reports);
+        ErrorBoxCapture box;
+        MainWindowFixture window(OwnDatabase());
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "cl_client");
+        PressKey(f, Qt::Key_Return);
+        SelectTable(f, "acc_account");
+
+        if (byHeaderDrag)
+            f.DBGrid1->horizontalHeader()->moveSection(2, 1);
+        else
+            f.ADOQuery1->MoveField(2, 1);
+        QCOMPARE(f.DBGrid1->ColumnField(2)->FieldName(), QString("Описание"));
+        Run(f, trigger);
+
+        QCOMPARE(box.Texts(), reports ? QStringList("'Лицевые счета' is not a valid integer value.") : QStringList());
+        CompareFieldsEmpty(f);
+        QVERIFY(f.ADOQuery2->SQL().isEmpty());
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
+        QCOMPARE(f.LKey->text(), QString("Ключи таблицы: cl_client"));
+        QCOMPARE(Cells(f.DBGrid3), ClientKeys);
+
+        // Put back third, the number reads again.
+        f.ADOQuery1->MoveField(1, 2);
+        Run(f, trigger);
+        CompareStructure(f, "acc_account", AccountFields, AccountKeys);
+    }
+
+    void failingFieldsStatement_data() { AddTriggers(); }
+
+    void failingFieldsStatement()
+    {
+        QFETCH(Trigger, trigger);
+        QFETCH(bool, reports);
+        ErrorBoxCapture box;
+        const QString database = OwnDatabase();
+        MainWindowFixture window(database);
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "cl_client");
+        PressKey(f, Qt::Key_Return);
+        ExecuteSqlite(database, "alter table fmt_fields rename column t_offset to t_place;");
+        SelectTable(f, "acc_account");
+        Run(f, trigger);
+
+        QCOMPARE(box.Texts(), reports ? QStringList("no such column: t_offset.") : QStringList());
+        CompareFieldsEmpty(f);
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
+        QCOMPARE(f.LKey->text(), QString("Ключи таблицы: cl_client"));
+        QCOMPARE(Cells(f.DBGrid3), ClientKeys);
+    }
+
+    void failingKeysStatement_data() { AddTriggers(); }
+
+    void failingKeysStatement()
+    {
+        QFETCH(Trigger, trigger);
+        QFETCH(bool, reports);
+        ErrorBoxCapture box;
+        const QString database = OwnDatabase();
+        MainWindowFixture window(database);
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "cl_client");
+        PressKey(f, Qt::Key_Return);
+        ExecuteSqlite(database, "drop table fmt_keys;");
+        SelectTable(f, "acc_account");
+        Run(f, trigger);
+
+        QCOMPARE(box.Texts(), reports ? QStringList("no such table: fmt_keys.") : QStringList());
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: acc_account"));
+        QCOMPARE(Cells(f.DBGrid2), AccountFields);
+        // The widths are set last, so the fields grid keeps the widths its statement gave.
+        QCOMPARE(DisplayWidths(f.DBGrid2), DefaultWidths(f, FieldsStatement(2)));
+        QVERIFY(DisplayWidths(f.DBGrid2).mid(0, 3) != QList<int>({20, 40, 15}));
+        QVERIFY(!f.ADOQuery3->Active());
+        QCOMPARE(f.DBGrid3->model()->rowCount(), 0);
+        QCOMPARE(f.LKey->text(), QString("Ключи таблицы: cl_client"));
+    }
+
+    // A later Open that failed leaves Opened at 1 and the table list closed.
+    void tableListNotOpen()
+    {
+        ErrorBoxCapture box;
+        MainWindowFixture window(OwnDatabase());
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "cl_client");
+        PressKey(f, Qt::Key_F5);
+        f.ConTns = dir_.filePath("missing.db");
+        window.Open();
+        QCOMPARE(f.Opened, 1);
+        QVERIFY(!f.ADOQuery1->Active());
+        box.Clear();
+
+        PressKey(f, Qt::Key_Return);
+        QCOMPARE(box.Texts(), QStringList("The table list is not open."));
+        CompareFieldsEmpty(f);
+        QVERIFY(f.ADOQuery2->SQL().isEmpty());
+
+        box.Clear();
+        DoubleClickCurrentRow(f);
+        PressKey(f, Qt::Key_F5);
+        QCOMPARE(box.Texts(), QStringList());
+        QVERIFY(!f.ADOQuery4->Active());
+        QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: cl_client"));
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
+    }
+
+    // With no row, the number reads as 0 and the name as empty.
+    void emptyTableList()
+    {
+        ErrorBoxCapture box;
+        MainWindowFixture window(OwnDatabase("delete from fmt_names;"));
+        TMainForm& f = window.Form();
+        window.Open();
+        PressKey(f, Qt::Key_Return);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(f.ADOQuery2->SQL(), QStringList(FieldsStatement(0)));
+        QCOMPARE(f.ADOQuery3->SQL(), QStringList(KeysStatement(0)));
+        QVERIFY(f.ADOQuery2->Active() && f.ADOQuery3->Active());
+        CompareStructure(f, "", {}, {});
+    }
+
+    void nothingHappensUntilOpened()
+    {
+        ErrorBoxCapture box;
+        MainWindowFixture window(OwnDatabase());
+        TMainForm& f = window.Form();
+        auto commandsChangeNothing = [&f, &box] {
+            PressKey(f, Qt::Key_Return);
+            DoubleClickCurrentRow(f);
+            PressKey(f, Qt::Key_F5);
+            QCOMPARE(box.Texts(), QStringList());
+            for (TADOQuery* q : {f.ADOQuery2, f.ADOQuery3, f.ADOQuery4}) {
+                QVERIFY(!q->Active());
+                QVERIFY(q->SQL().isEmpty());
+            }
+            QCOMPARE(f.LPole->text(), QString("Поля таблицы: "));
+            QCOMPARE(f.LKey->text(), QString("Ключи таблицы: "));
+            QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: "));
+        };
+        commandsChangeNothing();
+
+        // The gate is the flag, not whether the list is open.
+        window.Open();
+        f.Opened = 0;
+        SelectTable(f, "acc_account");
+        commandsChangeNothing();
+    }
+};
+
+QTEST_MAIN(TestStructureView)
+#include "tst_structureview.moc"
