@@ -1,10 +1,32 @@
 #include "platform/SqliteDecode.h"
 
 #include <sqlite3.h>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
+
+struct Number {
+    int type; // SQLITE_INTEGER or SQLITE_FLOAT
+    sqlite3_int64 integer;
+    double real;
+};
+
+// SQLite's own rule for a text that is wholly a number, not strtod's: that one follows the
+// process's locale (a Russian one stops "1.5" at the point) and takes hexadecimal and "nan".
+// It works on a copy, because a value that decode may return must keep its type.
+std::optional<Number> AsNumber(sqlite3_value* v)
+{
+    sqlite3_value* copy = sqlite3_value_dup(v);
+    if (!copy)
+        return std::nullopt;
+    std::optional<Number> number;
+    const int type = sqlite3_value_numeric_type(copy);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        number = Number{type, sqlite3_value_int64(copy), sqlite3_value_double(copy)};
+    sqlite3_value_free(copy);
+    return number;
+}
 
 bool IsNumber(sqlite3_value* v)
 {
@@ -12,19 +34,12 @@ bool IsNumber(sqlite3_value* v)
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
-// A text that is wholly a number compares as one against a number, as Oracle converts it.
-bool AsNumber(sqlite3_value* v, double& out)
+// Two integers compare exactly: beyond 2^53 a double no longer tells them apart.
+bool SameNumber(const Number& a, const Number& b)
 {
-    if (IsNumber(v)) {
-        out = sqlite3_value_double(v);
-        return true;
-    }
-    if (sqlite3_value_type(v) != SQLITE_TEXT)
-        return false;
-    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == '\0';
+    if (a.type == SQLITE_INTEGER && b.type == SQLITE_INTEGER)
+        return a.integer == b.integer;
+    return a.real == b.real;
 }
 
 bool Matches(sqlite3_value* expr, sqlite3_value* search)
@@ -33,11 +48,11 @@ bool Matches(sqlite3_value* expr, sqlite3_value* search)
     const bool searchNull = sqlite3_value_type(search) == SQLITE_NULL;
     if (exprNull || searchNull)
         return exprNull && searchNull;
+    // As Oracle converts a text to a number when the other side is one.
     if (IsNumber(expr) || IsNumber(search)) {
-        double a, b;
-        if (AsNumber(expr, a) && AsNumber(search, b))
-            return a == b;
-        return false;
+        const auto a = AsNumber(expr);
+        const auto b = AsNumber(search);
+        return a && b && SameNumber(*a, *b);
     }
     const int na = sqlite3_value_bytes(expr);
     const int nb = sqlite3_value_bytes(search);
