@@ -35,15 +35,27 @@ bool IsPostgresUrl(const QString& dataSource)
 
 // ODBC attribute values in braces, so a user or password cannot add attributes to the
 // string that Qt's ODBC driver composes from them.
-QString OdbcValue(const QString& value)
+QString Braced(const QString& value)
 {
-    const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}')
-        && !value.contains(u'=') && value.trimmed().size() == value.size();
-    if (plain)
-        return value;
     QString escaped = value;
     escaped.replace(u'}', QStringLiteral("}}"));
     return u'{' + escaped + u'}';
+}
+
+// psqlODBC keeps the braces of a user name as part of it, so only a name that needs them
+// gets them.
+QString OdbcUser(const QString& user)
+{
+    const bool plain = !user.contains(u';') && !user.contains(u'{') && !user.contains(u'}')
+        && !user.contains(u'=') && user.trimmed().size() == user.size();
+    return plain ? user : Braced(user);
+}
+
+// Every password is braced: psqlODBC URL-decodes one that is not ("a+b" becomes "a b").
+// An empty one stays empty, so Qt leaves the attribute out.
+QString OdbcPassword(const QString& password)
+{
+    return password.isEmpty() ? password : Braced(password);
 }
 
 void ConfigureSqlite(QSqlDatabase& db, const QString& location)
@@ -60,6 +72,19 @@ void ConfigureSqlite(QSqlDatabase& db, const QString& location)
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
 }
 
+QString SslMode(const QUrl& url)
+{
+    const QUrlQuery query(url);
+    if (!query.hasQueryItem(QStringLiteral("sslmode")))
+        return {};
+    static const QStringList modes = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
+    const QString mode = query.queryItemValue(QStringLiteral("sslmode"), QUrl::FullyDecoded);
+    // A misspelt mode must not quietly fall back to the default, which may go without TLS.
+    if (!modes.contains(mode))
+        throw EDatabaseError(QStringLiteral("Invalid PostgreSQL address: unknown sslmode \"%1\"").arg(mode));
+    return mode;
+}
+
 void ConfigurePostgres(QSqlDatabase& db, const QString& location)
 {
     const QUrl url(location);
@@ -68,12 +93,10 @@ void ConfigurePostgres(QSqlDatabase& db, const QString& location)
     db.setHostName(url.host());
     if (url.port() > 0)
         db.setPort(url.port());
-    db.setDatabaseName(url.path().mid(1));
+    db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
     QString options = QStringLiteral("connect_timeout=10");
-    const QString sslmode = QUrlQuery(url).queryItemValue(QStringLiteral("sslmode"));
-    static const QStringList modes = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
-    if (modes.contains(sslmode))
-        options += QStringLiteral(";sslmode=") + sslmode;
+    if (const QString mode = SslMode(url); !mode.isEmpty())
+        options += QStringLiteral(";sslmode=") + mode;
     db.setConnectOptions(options);
 }
 
@@ -139,8 +162,8 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
         break;
     case Kind::ODBC:
         db.setDatabaseName(target.location);
-        db.setUserName(OdbcValue(user));
-        db.setPassword(OdbcValue(password));
+        db.setUserName(OdbcUser(user));
+        db.setPassword(OdbcPassword(password));
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
         break;
     }

@@ -96,7 +96,7 @@ admin_psql() {
 # Databases that tests create get decode from the template as well.
 admin_psql -d template1 <"$decode_sql" || die "loading decode into template1 failed"
 admin_psql -d postgres <<SQL || die "creating the test role and database failed"
-CREATE ROLE $role LOGIN CREATEDB PASSWORD '$password';
+CREATE ROLE $role LOGIN CREATEDB CREATEROLE PASSWORD '$password';
 CREATE DATABASE $database OWNER $role ENCODING 'UTF8' TEMPLATE template0;
 SQL
 

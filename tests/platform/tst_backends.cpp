@@ -1,0 +1,281 @@
+#include "connection/ConnectionString.h"
+#include "platform/Exceptions.h"
+#include "platform/TADOQuery.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QUrl>
+#include <algorithm>
+
+// The same dictionary through each backend: a SQLite file, the PostgreSQL server through
+// QPSQL, and the same server through an ODBC data source (psqlODBC).
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+const QString TableList = QStringLiteral(
+    "select t_name Наименование,t_comment Описание,t_id Номер from fmt_names order by t_name");
+const QString FieldsOfFormat2 = QStringLiteral(
+    "select t_name Наименование,t_comment Описание,decode(t_type,1,'number(10)',7,'varchar',0,'number(5)',12,'chr(1)',"
+    "13,'number(3)',25,'money',9,'date',4,'float',10,'time',t_type) Тип,t_size Размер,t_offset Смещение "
+    "from fmt_fields where t_fmtid=2");
+const QString KeysOfFormat2 = QStringLiteral(
+    "select t_keynum Ключ,(select t_name from fmt_fields where t_id=t_fmtfldid) Поле from fmt_keys where t_fmtid=2");
+
+enum Server { QPSQL, ODBC };
+
+QString ServerConnectionString(Server server, const QString& user, const QString& password)
+{
+    return BuildConnectionString(server == QPSQL ? TestSupport::PostgresUrl() : TestSupport::OdbcDataSource(),
+                                 user, password);
+}
+
+QString QuotedLiteral(QString text)
+{
+    return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+Rows ReadAll(TADOQuery& query)
+{
+    Rows rows;
+    for (bool more = query.FindFirst(); more; more = query.FindNext()) {
+        QStringList row;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            row.append(query.Fields(i)->AsString());
+        rows.append(row);
+    }
+    return rows;
+}
+
+// The message of the error that opening raises; empty when it opens.
+QString OpenError(TADOQuery& query)
+{
+    try {
+        query.Open();
+        return {};
+    } catch (const EDatabaseError& e) {
+        return e.Message().isEmpty() ? QStringLiteral("(an error without text)") : e.Message();
+    }
+}
+
+} // namespace
+
+class TestBackends : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        sqlitePath_ = TestSupport::CreateSqliteDatabase(dir_, TestSupport::DictionaryFixtureSql());
+        TestSupport::ExecutePostgres(TestSupport::DictionaryFixtureSql());
+        role_ = QStringLiteral("dictview_credentials_%1").arg(QCoreApplication::applicationPid());
+        TestSupport::ExecutePostgres(QStringLiteral("drop role if exists %1;\ncreate role %1 login;\n").arg(role_));
+    }
+
+    void cleanupTestCase()
+    {
+        if (!role_.isEmpty())
+            TestSupport::ExecutePostgres(QStringLiteral("drop role if exists %1;\n").arg(role_));
+    }
+
+    void dictionaryStatementsRunOnEveryBackend_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<Rows>("rows");
+        QTest::addColumn<bool>("ordered");
+
+        const QStringList tableColumns = {"Наименование", "Описание", "Номер"};
+        const Rows tables = {{"acc_account", "Лицевые счета", "2"}, {"cl_client", "Клиенты", "1"}, {"deal", "Сделки", "3"}};
+        const QStringList fieldColumns = {"Наименование", "Описание", "Тип", "Размер", "Смещение"};
+        const Rows fields = {{"t_account", "Номер счета", "varchar", "25", "0"}, {"t_rest", "Остаток", "money", "8", "25"},
+                             {"t_open", "Дата открытия", "date", "4", "33"}, {"t_kind", "Вид счета", "99", "2", "37"},
+                             {"t_note", "Примечание", "", "10", "39"}};
+        const QStringList keyColumns = {"Ключ", "Поле"};
+        const Rows keys = {{"0", "t_account"}, {"1", "t_open"}, {"1", ""}};
+
+        for (const auto& [backend, connectionString] : Backends()) {
+            QTest::addRow("%s: table list", backend) << connectionString << TableList << tableColumns << tables << true;
+            QTest::addRow("%s: fields", backend) << connectionString << FieldsOfFormat2 << fieldColumns << fields << false;
+            QTest::addRow("%s: keys", backend) << connectionString << KeysOfFormat2 << keyColumns << keys << false;
+        }
+    }
+
+    void dictionaryStatementsRunOnEveryBackend()
+    {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, statement);
+        QFETCH(QStringList, columns);
+        QFETCH(Rows, rows);
+        QFETCH(bool, ordered);
+
+        TADOQuery query("ADOQuery1");
+        query.SetConnectionString(connectionString);
+        query.SQLAdd(statement);
+        query.Open();
+
+        QStringList names;
+        for (int i = 0; i < query.FieldCount(); ++i)
+            names.append(query.Fields(i)->FieldName());
+        QCOMPARE(names, columns);
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            QCOMPARE(query.FieldByName(columns[i].toUpper()), query.Fields(i));
+            QCOMPARE(query.FieldByName(columns[i].toLower()), query.Fields(i));
+        }
+
+        QCOMPARE(query.RecordCount(), rows.size());
+        Rows read = ReadAll(query);
+        if (!ordered) {
+            std::sort(read.begin(), read.end());
+            std::sort(rows.begin(), rows.end());
+        }
+        QCOMPARE(read, rows);
+    }
+
+    // A number column (numeric(18,2) on the server), an integer, a null and two texts.
+    void valuesReadAsTextAndInteger_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("readsAsInteger");
+        QTest::addColumn<int>("integer");
+        for (const auto& [backend, connectionString] : Backends()) {
+            QTest::addRow("%s: numeric", backend) << connectionString << "t_rest" << "1500.25" << true << 1500;
+            QTest::addRow("%s: integer", backend) << connectionString << "t_kind" << "1" << true << 1;
+            QTest::addRow("%s: null", backend) << connectionString << "t_note" << "" << true << 0;
+            QTest::addRow("%s: date text", backend) << connectionString << "t_open" << "2024-01-15" << false << 0;
+            QTest::addRow("%s: long digit text", backend) << connectionString << "t_account" << "40702810000000000001" << false << 0;
+        }
+    }
+
+    void valuesReadAsTextAndInteger()
+    {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(bool, readsAsInteger);
+        QFETCH(int, integer);
+        TADOQuery query("ADOQuery4");
+        query.SetConnectionString(connectionString);
+        query.SQLAdd("select * from acc_account");
+        query.Open();
+        TField* field = query.FieldByName(column);
+        QCOMPARE(field->AsString(), text);
+        if (readsAsInteger)
+            QCOMPARE(field->AsInteger(), integer);
+        else
+            QVERIFY_THROWS_EXCEPTION(EConvertError, field->AsInteger());
+    }
+
+    void wrongPasswordErrorHoldsNoPassword_data()
+    {
+        QTest::addColumn<int>("server");
+        QTest::newRow("QPSQL") << int(QPSQL);
+        QTest::newRow("ODBC") << int(ODBC);
+    }
+
+    void wrongPasswordErrorHoldsNoPassword()
+    {
+        QFETCH(int, server);
+        const QString wrong = QStringLiteral("Wr0ng;Pass}word=");
+        const QString connectionString = ServerConnectionString(Server(server), TestSupport::PostgresUser(), wrong);
+        TADOQuery query("ADOQuery1");
+        query.SetConnectionString(connectionString);
+        query.SQLAdd(TableList);
+        const QString error = OpenError(query);
+        QVERIFY(!query.Active());
+        QVERIFY2(error.contains("password authentication failed"), qPrintable(error));
+        QVERIFY2(!error.contains(wrong) && !error.contains("Wr0ng"), qPrintable(error));
+        QVERIFY2(!error.contains(connectionString) && !error.contains("Password="), qPrintable(error));
+    }
+
+    // Each password set on a role of our own, then used to log in: it must reach the server
+    // exactly as typed, and a wrong one must still fail.
+    void passwordsReachTheServerIntact_data()
+    {
+        QTest::addColumn<int>("server");
+        QTest::addColumn<QString>("password");
+        const QStringList passwords = {"p;w}d{x=y", "{braced}", "a+b%41c", " lead and trail ", "qu'ote\"s",
+                                       "пароль"};
+        for (Server server : {QPSQL, ODBC})
+            for (const QString& password : passwords)
+                QTest::addRow("%s [%s]", server == QPSQL ? "QPSQL" : "ODBC", qPrintable(password)) << int(server) << password;
+    }
+
+    void passwordsReachTheServerIntact()
+    {
+        QFETCH(int, server);
+        QFETCH(QString, password);
+        TestSupport::ExecutePostgres(QStringLiteral("alter role %1 password %2;\n").arg(role_, QuotedLiteral(password)));
+
+        TADOQuery query("ADOQuery1");
+        query.SetConnectionString(ServerConnectionString(Server(server), role_, password));
+        query.SQLAdd("select current_user u");
+        QCOMPARE(OpenError(query), QString());
+        QCOMPARE(query.Fields(0)->AsString(), role_);
+
+        query.Close();
+        query.SetConnectionString(ServerConnectionString(Server(server), role_, password + "x"));
+        const QString error = OpenError(query);
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(!error.contains(password.trimmed()), qPrintable(error));
+    }
+
+    // A user name that looks like more attributes stays one name, so the login fails
+    // instead of reaching another database.
+    void userNameCannotAddAttributes_data()
+    {
+        QTest::addColumn<int>("server");
+        QTest::addColumn<QString>("user");
+        const QString user = TestSupport::PostgresUser();
+        QTest::newRow("ODBC") << int(ODBC) << user + ";Database=postgres";
+        QTest::newRow("ODBC, braces") << int(ODBC) << user + "};Database={postgres";
+        QTest::newRow("QPSQL") << int(QPSQL) << user + "' dbname='postgres";
+    }
+
+    void userNameCannotAddAttributes()
+    {
+        QFETCH(int, server);
+        QFETCH(QString, user);
+        TADOQuery query("ADOQuery1");
+        query.SetConnectionString(ServerConnectionString(Server(server), user, TestSupport::PostgresPassword()));
+        query.SQLAdd("select current_database() d");
+        const QString error = OpenError(query);
+        QVERIFY2(!error.isEmpty(), qPrintable("connected to " + (query.Active() ? query.Fields(0)->AsString() : QString())));
+    }
+
+    // User and password come from the string's own attributes, whatever the address holds.
+    void postgresAddressGivesOnlyServerAndDatabase()
+    {
+        QUrl url(TestSupport::PostgresUrl());
+        url.setUserName("intruder");
+        url.setPassword("intruder-pw");
+        url.setQuery("user=intruder&password=intruder-pw&dbname=postgres&sslmode=disable");
+        TADOQuery query("ADOQuery1");
+        query.SetConnectionString(BuildConnectionString(url.toString(), TestSupport::PostgresUser(),
+                                                        TestSupport::PostgresPassword()));
+        query.SQLAdd("select current_user u, current_database() d");
+        QCOMPARE(OpenError(query), QString());
+        QCOMPARE(query.Fields(0)->AsString(), TestSupport::PostgresUser());
+        QCOMPARE(query.Fields(1)->AsString(), QUrl(TestSupport::PostgresUrl()).path().mid(1));
+    }
+
+private:
+    QList<std::pair<const char*, QString>> Backends() const
+    {
+        return {{"SQLite", BuildConnectionString(sqlitePath_, "", "")},
+                {"QPSQL", ServerConnectionString(QPSQL, TestSupport::PostgresUser(), TestSupport::PostgresPassword())},
+                {"ODBC", ServerConnectionString(ODBC, TestSupport::PostgresUser(), TestSupport::PostgresPassword())}};
+    }
+
+    QTemporaryDir dir_;
+    QString sqlitePath_;
+    QString role_;
+};
+
+QTEST_GUILESS_MAIN(TestBackends)
+#include "tst_backends.moc"
