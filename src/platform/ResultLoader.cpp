@@ -19,6 +19,11 @@ constexpr int TextWidth = 20;
 constexpr int NumberWidth = 10;
 constexpr int MaxDefaultWidth = 64;
 
+QString NoStatement()
+{
+    return QStringLiteral("No SQL statement to run");
+}
+
 int ClampWidth(int width)
 {
     return std::clamp(width, 1, MaxDefaultWidth);
@@ -50,6 +55,8 @@ std::vector<Column> LoadSqlite(sqlite3* handle, const QString& sql, RecordBuffer
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
         throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    if (!stmt) // only a comment
+        throw EDatabaseError(NoStatement());
     const int count = sqlite3_column_count(stmt);
     std::vector<Column> columns;
     for (int i = 0; i < count; ++i)
@@ -121,6 +128,9 @@ std::vector<Column> LoadGeneric(QSqlDatabase& db, const QString& sql, RecordBuff
 
 std::vector<Column> Load(QSqlDatabase& db, const QString& sql, RecordBuffer& buffer)
 {
+    // Drivers answer a blank statement with an empty message or none at all.
+    if (sql.trimmed().isEmpty())
+        throw EDatabaseError(NoStatement());
     if (db.driverName() == QLatin1String("QSQLITE"))
         return LoadSqlite(*static_cast<sqlite3**>(db.driver()->handle().data()), sql, buffer);
     return LoadGeneric(db, sql, buffer);
