@@ -88,6 +88,18 @@ QString TField::AsString() const
     return row < 0 ? QString() : query_.buffer_.DisplayText(row, column_);
 }
 
+QStringView TField::AsStringView(QString& scratch) const
+{
+    const int row = query_.current_;
+    if (row >= 0) {
+        const RecordBuffer::Kind kind = query_.buffer_.KindAt(row, column_);
+        if (kind == RecordBuffer::Kind::Text || kind == RecordBuffer::Kind::NumericText)
+            return query_.buffer_.TextAt(row, column_);
+    }
+    scratch = AsString();
+    return scratch;
+}
+
 int TField::AsInteger() const
 {
     const int row = query_.current_;

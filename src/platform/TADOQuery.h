@@ -25,6 +25,8 @@ public:
 
     // The value in the current row: empty text, 0 or NULL when there is no current row.
     QString AsString() const;
+    // The same text without copying a text value; any other value is formatted into scratch.
+    QStringView AsStringView(QString& scratch) const;
     int AsInteger() const;
     QVariant Value() const;
     bool IsNull() const;
