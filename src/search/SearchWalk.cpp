@@ -1,0 +1,89 @@
+#include "search/SearchWalk.h"
+
+#include "platform/TADOQuery.h"
+#include "platform/TDBGrid.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace {
+
+// The grid follows the current row once, when the walk ends, not at every row passed.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(TADOQuery& query) : query_(query) { query_.DisableControls(); }
+    ~ControlsDisabled() { query_.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    TADOQuery& query_;
+};
+
+// The column read for the grid's selected column, or none: the position decides, not the
+// column the user sees there.
+const QString* SearchedColumn(const GridSearch& search)
+{
+    const TField* selected = search.grid.SelectedField();
+    const int position = selected ? selected->Index() : -1;
+    if (position < 0 || position >= int(search.columns.size()))
+        return nullptr;
+    return &search.columns[size_t(position)];
+}
+
+// Case-sensitive, any part of the value; an empty text is found nowhere.
+bool Contains(QStringView value, const QString& text)
+{
+    return !text.isEmpty() && value.contains(text, Qt::CaseSensitive);
+}
+
+// Moves the current row to the row found, or to the last; false when there is no row.
+bool Walk(const GridSearch& search, const QString& text)
+{
+    const ControlsDisabled batch(search.query);
+    if (!search.query.FindFirst())
+        return false;
+    if (text != search.lastText)
+        search.position = 0;
+    const int count = search.query.RecordCount();
+    const QString* column = SearchedColumn(search);
+    TField* field = nullptr;
+    QString scratch;
+    for (int k = 1;; ++k) {
+        if (k > search.position && column) {
+            if (!field)
+                field = search.query.FieldByName(*column);
+            if (Contains(field->AsStringView(scratch), text)) {
+                search.position = k;
+                break;
+            }
+        }
+        if (k >= count || !search.query.FindNext())
+            break;
+    }
+    search.lastText = text;
+    return true;
+}
+
+// Puts the current row (v - 1) / 2 rows below the top of a view of v rows, as far as the
+// rows before and after it allow.
+void ShowRowAmidView(TDBGrid& grid, int row)
+{
+    const int rowHeight = grid.verticalHeader()->defaultSectionSize();
+    if (row < 0 || rowHeight <= 0)
+        return;
+    const int visible = std::max(1, grid.viewport()->height() / rowHeight);
+    const int count = grid.model()->rowCount();
+    const int top = std::clamp(row - (visible - 1) / 2, 0, std::max(0, count - visible));
+    const bool perItem = grid.verticalScrollMode() == QAbstractItemView::ScrollPerItem;
+    grid.verticalScrollBar()->setValue(perItem ? top : top * rowHeight);
+}
+
+} // namespace
+
+void SearchNext(const GridSearch& search, const QString& text)
+{
+    if (Walk(search, text))
+        ShowRowAmidView(search.grid, search.query.CurrentRow());
+}
