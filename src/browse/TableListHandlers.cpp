@@ -31,6 +31,8 @@ void TMainForm::DBGrid1KeyDown(quint16& Key, Qt::KeyboardModifiers Shift)
         quint16 enter = VirtualKeys::Return;
         DBGrid1KeyDown(enter, Shift);
     }
+    if (Key == VirtualKeys::F4)
+        ShowFindDialog1IfOpened();
 }
 
 void TMainForm::DBGrid1DblClick()
