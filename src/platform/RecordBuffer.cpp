@@ -39,7 +39,8 @@ void RecordBuffer::Reset(int columnCount)
     columns_ = columnCount;
     kinds_ = {};
     cells_ = {};
-    chunks_ = {};
+    chunks_.clear();
+    chunks_.shrink_to_fit();
 }
 
 void RecordBuffer::Append(Kind kind, std::uint64_t payload)
@@ -62,20 +63,48 @@ double RecordBuffer::RealAt(int row, int column) const
     return v;
 }
 
+RecordBuffer::Chunk& RecordBuffer::ChunkWithRoom(qsizetype units, std::uint64_t& reference)
+{
+    const qsizetype need = units + 2;
+    if (chunks_.empty() || chunks_.back().used + need > chunks_.back().capacity) {
+        const qsizetype capacity = std::max(ChunkSize, need);
+        chunks_.push_back({std::make_unique_for_overwrite<char16_t[]>(size_t(capacity)), 0, capacity});
+    }
+    Chunk& chunk = chunks_.back();
+    reference = (std::uint64_t(chunks_.size() - 1) << OffsetBits) | std::uint64_t(chunk.used);
+    return chunk;
+}
+
+namespace {
+void WriteLength(char16_t* at, qsizetype length)
+{
+    at[0] = char16_t(std::uint32_t(length) & 0xFFFF);
+    at[1] = char16_t(std::uint32_t(length) >> 16);
+}
+} // namespace
+
 std::uint64_t RecordBuffer::StoreText(QStringView text)
 {
-    const qsizetype need = text.size() + 2;
-    if (chunks_.empty() || qsizetype(chunks_.back().size()) + need > qsizetype(chunks_.back().capacity())) {
-        chunks_.emplace_back();
-        chunks_.back().reserve(size_t(std::max(ChunkSize, need)));
-    }
-    auto& chunk = chunks_.back();
-    const std::uint64_t offset = chunk.size();
-    const auto length = std::uint32_t(text.size());
-    chunk.push_back(char16_t(length & 0xFFFF));
-    chunk.push_back(char16_t(length >> 16));
-    chunk.insert(chunk.end(), text.utf16(), text.utf16() + text.size());
-    return (std::uint64_t(chunks_.size() - 1) << OffsetBits) | offset;
+    std::uint64_t reference;
+    Chunk& chunk = ChunkWithRoom(text.size(), reference);
+    char16_t* at = chunk.data.get() + chunk.used;
+    WriteLength(at, text.size());
+    std::copy(text.utf16(), text.utf16() + text.size(), at + 2);
+    chunk.used += text.size() + 2;
+    return reference;
+}
+
+void RecordBuffer::AppendUtf8(QByteArrayView utf8)
+{
+    // A UTF-8 text never needs more UTF-16 units than it has bytes.
+    std::uint64_t reference;
+    Chunk& chunk = ChunkWithRoom(utf8.size(), reference);
+    char16_t* at = chunk.data.get() + chunk.used;
+    const QChar* end = utf8_.appendToBuffer(reinterpret_cast<QChar*>(at + 2), utf8);
+    const qsizetype length = end - reinterpret_cast<const QChar*>(at + 2);
+    WriteLength(at, length);
+    chunk.used += length + 2;
+    Append(Kind::Text, reference);
 }
 
 void RecordBuffer::AppendText(QStringView text, Kind kind)
@@ -86,8 +115,7 @@ void RecordBuffer::AppendText(QStringView text, Kind kind)
 QStringView RecordBuffer::TextAt(int row, int column) const
 {
     const std::uint64_t ref = cells_[Index(row, column)];
-    const auto& chunk = chunks_[size_t(ref >> OffsetBits)];
-    const char16_t* at = chunk.data() + (ref & OffsetMask);
+    const char16_t* at = chunks_[size_t(ref >> OffsetBits)].data.get() + (ref & OffsetMask);
     const std::uint32_t length = std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 16);
     return QStringView(at + 2, qsizetype(length));
 }

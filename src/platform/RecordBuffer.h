@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringView>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A whole result held client-side, row-major, one tagged 8-byte cell per value and the texts
@@ -22,6 +25,8 @@ public:
     void AppendInteger(std::int64_t v) { Append(Kind::Integer, std::uint64_t(v)); }
     void AppendReal(double v);
     void AppendText(QStringView text, Kind kind = Kind::Text);
+    // Decodes straight into the arena: no intermediate string per value.
+    void AppendUtf8(QByteArrayView utf8);
     void AppendVariant(const QVariant& value, bool numericColumn);
 
     Kind KindAt(int row, int column) const { return kinds_[Index(row, column)]; }
@@ -40,6 +45,13 @@ public:
 private:
     size_t Index(int row, int column) const { return size_t(row) * size_t(columns_) + size_t(column); }
     void Append(Kind kind, std::uint64_t payload);
+    struct Chunk {
+        std::unique_ptr<char16_t[]> data;
+        qsizetype used = 0;
+        qsizetype capacity = 0;
+    };
+    // A chunk with room for units more UTF-16 units, and where the cell's reference points.
+    Chunk& ChunkWithRoom(qsizetype units, std::uint64_t& reference);
     std::uint64_t StoreText(QStringView text);
     void Encode(const QVariant& value, bool numericColumn, Kind& kind, std::uint64_t& payload);
 
@@ -48,5 +60,6 @@ private:
     int columns_ = 0;
     std::vector<Kind> kinds_;
     std::vector<std::uint64_t> cells_;
-    std::vector<std::vector<char16_t>> chunks_;
+    std::vector<Chunk> chunks_;
+    QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };

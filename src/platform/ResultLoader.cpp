@@ -76,9 +76,9 @@ std::vector<Column> LoadSqlite(sqlite3* handle, const QString& sql, RecordBuffer
                 buffer.AppendReal(sqlite3_column_double(stmt, i));
                 break;
             default: {
-                const auto* chars = static_cast<const char16_t*>(sqlite3_column_text16(stmt, i));
-                const int bytes = sqlite3_column_bytes16(stmt, i);
-                buffer.AppendText(QStringView(chars, bytes / 2));
+                // SQLite keeps texts as UTF-8: asking it for UTF-16 would convert and allocate per value.
+                const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                buffer.AppendUtf8(QByteArrayView(chars, sqlite3_column_bytes(stmt, i)));
             }
             }
         }
