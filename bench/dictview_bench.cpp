@@ -4,6 +4,7 @@
 #include "BenchDictionary.h"
 
 #include "app/TMainForm.h"
+#include "browse/Statements.h"
 #include "connection/TFSelCon.h"
 #include "platform/SqliteDecode.h"
 #include "platform/TADOQuery.h"
@@ -96,19 +97,6 @@ private:
 
 const QString TableListStatement = QStringLiteral(
     "select t_name Наименование,t_comment Описание,t_id Номер from fmt_names order by t_name");
-
-QString FieldsStatement(int id)
-{
-    return QStringLiteral("select t_name Наименование,t_comment Описание,decode(t_type,1,'number(10)',7,'varchar',"
-                          "0,'number(5)',12,'chr(1)',13,'number(3)',25,'money',9,'date',4,'float',10,'time',t_type) "
-                          "Тип,t_size Размер,t_offset Смещение from fmt_fields where t_fmtid=%1").arg(id);
-}
-
-QString KeysStatement(int id)
-{
-    return QStringLiteral("select t_keynum Ключ,(select t_name from fmt_fields where t_id=t_fmtfldid) Поле "
-                          "from fmt_keys where t_fmtid=%1").arg(id);
-}
 
 // The program's own window and commands, offscreen.
 class Program {
