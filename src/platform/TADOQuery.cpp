@@ -3,6 +3,7 @@
 #include "platform/DatabaseBackend.h"
 #include "platform/Exceptions.h"
 #include "platform/ResultLoader.h"
+#include "platform/RowWriter.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -70,14 +71,27 @@ void TField::SetDisplayWidth(int characters)
     emit query_.FieldsChanged();
 }
 
+const QVariant* TField::EditedValue() const
+{
+    const auto& pending = query_.pending_;
+    if (!pending || pending->row != query_.current_)
+        return nullptr;
+    const auto& value = pending->changed[size_t(column_)];
+    return value ? &*value : nullptr;
+}
+
 bool TField::IsNull() const
 {
+    if (const QVariant* edited = EditedValue())
+        return edited->isNull();
     const int row = query_.current_;
     return row < 0 || query_.buffer_.KindAt(row, column_) == RecordBuffer::Kind::Null;
 }
 
 QVariant TField::Value() const
 {
+    if (const QVariant* edited = EditedValue())
+        return *edited;
     const int row = query_.current_;
     return row < 0 ? QVariant() : query_.buffer_.ValueAt(row, column_);
 }
@@ -85,13 +99,13 @@ QVariant TField::Value() const
 QString TField::AsString() const
 {
     const int row = query_.current_;
-    return row < 0 ? QString() : query_.buffer_.DisplayText(row, column_);
+    return row < 0 ? QString() : query_.DisplayText(row, column_);
 }
 
 QStringView TField::AsStringView(QString& scratch) const
 {
     const int row = query_.current_;
-    if (row >= 0) {
+    if (row >= 0 && !EditedValue()) {
         const RecordBuffer::Kind kind = query_.buffer_.KindAt(row, column_);
         if (kind == RecordBuffer::Kind::Text || kind == RecordBuffer::Kind::NumericText)
             return query_.buffer_.TextAt(row, column_);
@@ -102,6 +116,11 @@ QStringView TField::AsStringView(QString& scratch) const
 
 int TField::AsInteger() const
 {
+    if (const QVariant* edited = EditedValue()) {
+        if (edited->isNull())
+            return 0;
+        return numeric_ ? NumericTextToInt(edited->toString()) : TextToInt(edited->toString());
+    }
     const int row = query_.current_;
     if (row < 0)
         return 0;
@@ -119,6 +138,22 @@ int TField::AsInteger() const
     return 0;
 }
 
+bool TField::CanModify() const
+{
+    return query_.CanModifyColumn(column_);
+}
+
+void TField::CheckCanModify() const
+{
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(name_));
+}
+
+void TField::SetAsString(const QString& text)
+{
+    query_.SetFieldValue(*this, text.isEmpty() ? QVariant() : QVariant(text));
+}
+
 TADOQuery::TADOQuery(const QString& name, QObject* parent) : QObject(parent), name_(name)
 {
     setObjectName(name);
@@ -127,6 +162,11 @@ TADOQuery::TADOQuery(const QString& name, QObject* parent) : QObject(parent), na
 TADOQuery::~TADOQuery()
 {
     DropConnection();
+}
+
+QString TADOQuery::StatementText() const
+{
+    return sql_.join(u'\n');
 }
 
 QString TADOQuery::ConnectionName() const
@@ -170,12 +210,15 @@ void TADOQuery::Open()
     if (active_)
         return;
     QSqlDatabase db = DatabaseBackend::Connect(ConnectionName(), connectionString_);
-    const auto columns = ResultLoader::Load(db, sql_.join(u'\n'), buffer_);
+    columns_ = ResultLoader::Load(db, StatementText(), buffer_);
     fields_.clear();
-    for (size_t i = 0; i < columns.size(); ++i)
-        fields_.push_back(std::make_unique<TField>(*this, int(i), columns[i].name, columns[i].numeric,
-                                                   columns[i].displayWidth));
+    for (size_t i = 0; i < columns_.size(); ++i)
+        fields_.push_back(std::make_unique<TField>(*this, int(i), columns_[i].name, columns_[i].numeric,
+                                                   columns_[i].displayWidth));
+    baseColumns_.reset();
+    target_.reset();
     active_ = true;
+    state_ = TDataSetState::dsBrowse;
     current_ = buffer_.RowCount() > 0 ? 0 : -1;
     emit ActiveChanged();
 }
@@ -184,8 +227,11 @@ void TADOQuery::Close()
 {
     if (!active_)
         return;
+    CheckBrowseMode();
     active_ = false;
+    state_ = TDataSetState::dsInactive;
     fields_.clear();
+    columns_.clear();
     buffer_.Reset(0);
     current_ = -1;
     emit ActiveChanged();
@@ -240,22 +286,32 @@ int TADOQuery::RecNo() const
     return current_ + 1;
 }
 
-void TADOQuery::MoveTo(int row)
+void TADOQuery::NotifyCurrentRow()
 {
-    if (row == current_)
-        return;
-    current_ = row;
     if (disableCount_ > 0)
         moveDeferred_ = true;
     else
         emit CurrentRowChanged(current_);
 }
 
+void TADOQuery::SetCurrent(int row)
+{
+    if (row == current_)
+        return;
+    current_ = row;
+    NotifyCurrentRow();
+}
+
 void TADOQuery::SetRecNo(int recNo)
 {
     CheckActive();
-    if (recNo >= 1 && recNo <= buffer_.RowCount())
-        MoveTo(recNo - 1);
+    int row = recNo - 1;
+    // A view counts the new row that leaving it unchanged is about to drop.
+    if (state_ == TDataSetState::dsInsert && !Modified() && row > current_)
+        --row;
+    CheckBrowseMode();
+    if (row >= 0 && row < buffer_.RowCount())
+        SetCurrent(row);
 }
 
 void TADOQuery::First()
@@ -271,18 +327,20 @@ void TADOQuery::Next()
 bool TADOQuery::FindFirst()
 {
     CheckActive();
+    CheckBrowseMode();
     if (buffer_.RowCount() == 0)
         return false;
-    MoveTo(0);
+    SetCurrent(0);
     return true;
 }
 
 bool TADOQuery::FindNext()
 {
     CheckActive();
+    CheckBrowseMode();
     if (current_ + 1 >= buffer_.RowCount())
         return false;
-    MoveTo(current_ + 1);
+    SetCurrent(current_ + 1);
     return true;
 }
 
@@ -297,4 +355,199 @@ void TADOQuery::EnableControls()
         moveDeferred_ = false;
         emit CurrentRowChanged(current_);
     }
+}
+
+QString TADOQuery::DisplayText(int row, int column) const
+{
+    if (pending_ && pending_->row == row)
+        if (const auto& edited = pending_->changed[size_t(column)])
+            return edited->toString();
+    return buffer_.DisplayText(row, column);
+}
+
+const std::vector<std::optional<UpdatableStatement::Identifier>>& TADOQuery::BaseColumns() const
+{
+    if (!baseColumns_) {
+        QStringList names;
+        for (const auto& column : columns_)
+            names << column.name;
+        baseColumns_ = UpdatableStatement::Parse(StatementText()).BaseColumns(names);
+    }
+    return *baseColumns_;
+}
+
+bool TADOQuery::CanModifyColumn(int column) const
+{
+    return active_ && BaseColumns()[size_t(column)].has_value();
+}
+
+bool TADOQuery::CanModify() const
+{
+    if (!active_)
+        return false;
+    const auto& columns = BaseColumns();
+    return std::any_of(columns.begin(), columns.end(), [](const auto& c) { return c.has_value(); });
+}
+
+void TADOQuery::CheckNotEmpty() const
+{
+    if (current_ < 0)
+        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_));
+}
+
+void TADOQuery::CheckUpdatable() const
+{
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_));
+}
+
+template <class Step>
+void TADOQuery::WithErrorEvent(const ErrorEvent& event, Step&& step)
+{
+    for (;;) {
+        try {
+            step();
+            return;
+        } catch (const EDatabaseError& error) {
+            TDataAction action = TDataAction::daFail;
+            if (event)
+                event(this, error, action);
+            if (action == TDataAction::daRetry)
+                continue;
+            if (action == TDataAction::daAbort)
+                throw EAbort();
+            throw;
+        }
+    }
+}
+
+PendingChange TADOQuery::ChangeOf(PendingChange::Operation operation, int row) const
+{
+    PendingChange change;
+    change.operation = operation;
+    change.row = row;
+    change.changed.resize(columns_.size());
+    change.original.reserve(columns_.size());
+    for (int c = 0; c < int(columns_.size()); ++c)
+        change.original.push_back(operation == PendingChange::Operation::Insert ? QVariant() : buffer_.ValueAt(row, c));
+    return change;
+}
+
+void TADOQuery::Edit()
+{
+    CheckActive();
+    if (state_ != TDataSetState::dsBrowse)
+        return;
+    WithErrorEvent(OnEditError, [this] {
+        CheckNotEmpty();
+        CheckUpdatable();
+    });
+    pending_ = ChangeOf(PendingChange::Operation::Update, current_);
+    state_ = TDataSetState::dsEdit;
+    emit StateChanged();
+}
+
+void TADOQuery::SetFieldValue(const TField& field, QVariant value)
+{
+    CheckActive();
+    field.CheckCanModify();
+    Edit();
+    pending_->changed[size_t(field.Column())] = std::move(value);
+    emit RowChanged(pending_->row);
+}
+
+void TADOQuery::InsertBufferRow(int row)
+{
+    emit RowInserting(row);
+    buffer_.InsertRow(row);
+    emit RowInserted(row);
+}
+
+void TADOQuery::RemoveBufferRow(int row)
+{
+    emit RowRemoving(row);
+    buffer_.RemoveRow(row);
+    emit RowRemoved(row);
+    // The row after the removed one takes its place, or the last when it was the last.
+    current_ = std::min(row, buffer_.RowCount() - 1);
+    NotifyCurrentRow();
+}
+
+void TADOQuery::Insert()
+{
+    CheckActive();
+    CheckBrowseMode();
+    CheckUpdatable();
+    const int row = std::max(current_, 0);
+    pending_ = ChangeOf(PendingChange::Operation::Insert, row);
+    state_ = TDataSetState::dsInsert;
+    InsertBufferRow(row);
+    current_ = row;
+    NotifyCurrentRow();
+    emit StateChanged();
+}
+
+void TADOQuery::Write(const PendingChange& change)
+{
+    if (!target_) {
+        QSqlDatabase db = QSqlDatabase::database(ConnectionName(), false);
+        target_ = WriteTarget::Resolve(db, UpdatableStatement::Parse(StatementText()), BaseColumns());
+    }
+    RowWriter(QSqlDatabase::database(ConnectionName(), false), *target_).Write(change);
+}
+
+void TADOQuery::Post()
+{
+    CheckActive();
+    if (!pending_)
+        return;
+    if (!pending_->Modified()) {
+        Cancel();
+        return;
+    }
+    WithErrorEvent(OnPostError, [this] { Write(*pending_); });
+    const int row = pending_->row;
+    for (size_t c = 0; c < columns_.size(); ++c)
+        if (const auto& value = pending_->changed[c])
+            buffer_.SetValue(row, int(c), *value, columns_[c].numeric);
+    pending_.reset();
+    state_ = TDataSetState::dsBrowse;
+    emit RowChanged(row);
+    emit StateChanged();
+}
+
+void TADOQuery::Cancel()
+{
+    if (!pending_)
+        return;
+    const PendingChange change = std::move(*pending_);
+    pending_.reset();
+    state_ = TDataSetState::dsBrowse;
+    if (change.operation == PendingChange::Operation::Insert)
+        RemoveBufferRow(change.row);
+    else
+        emit RowChanged(change.row);
+    emit StateChanged();
+}
+
+void TADOQuery::CheckBrowseMode()
+{
+    if (Modified())
+        Post();
+    else
+        Cancel();
+}
+
+void TADOQuery::Delete()
+{
+    CheckActive();
+    // Deleting a new row only drops it; an edit in progress is given up with its row.
+    const bool inserting = state_ == TDataSetState::dsInsert;
+    Cancel();
+    if (inserting)
+        return;
+    CheckNotEmpty();
+    CheckUpdatable();
+    Write(ChangeOf(PendingChange::Operation::Delete, current_));
+    RemoveBufferRow(current_);
 }

@@ -1,14 +1,27 @@
 #pragma once
 
+#include "platform/PendingChange.h"
 #include "platform/RecordBuffer.h"
+#include "platform/ResultLoader.h"
+#include "platform/UpdatableStatement.h"
+#include "platform/WriteTarget.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class EDatabaseError;
 class TADOQuery;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// What a post-error or edit-error handler decides: raise the error (the default), drop it
+// silently, or try once more.
+enum class TDataAction { daFail, daAbort, daRetry };
 
 // One column of an open query: its name as the result gives it, its place among the
 // query's fields (which follows the grid's column order) and its display width.
@@ -23,7 +36,8 @@ public:
     bool IsNumeric() const { return numeric_; }
     int Column() const { return column_; } // the column in the result as loaded
 
-    // The value in the current row: empty text, 0 or NULL when there is no current row.
+    // The value in the current row: empty text, 0 or NULL when there is no current row. A row
+    // being edited gives what was typed.
     QString AsString() const;
     // The same text without copying a text value; any other value is formatted into scratch.
     QStringView AsStringView(QString& scratch) const;
@@ -31,7 +45,17 @@ public:
     QVariant Value() const;
     bool IsNull() const;
 
+    // Whether the column is one of the base table's own, so that a change can be written back.
+    bool CanModify() const;
+    // Throws "Field '...' cannot be modified" for a column that cannot be written back.
+    void CheckCanModify() const;
+    // Changes the current row's value, putting the query into edit. An empty text is NULL,
+    // so a cell that was emptied writes NULL whatever the column's type.
+    void SetAsString(const QString& text);
+
 private:
+    const QVariant* EditedValue() const;
+
     TADOQuery& query_;
     int column_;
     QString name_;
@@ -57,8 +81,28 @@ public:
     void SQLAdd(const QString& line);
 
     void Open();
+    // Ends an edit in progress first; when its row cannot be saved, the query stays open.
     void Close();
     bool Active() const { return active_; }
+
+    // Editing: changes are written to the statement's base table row by row, when the row is
+    // posted (which moving to another row, closing and searching do by themselves).
+    TDataSetState State() const { return state_; }
+    bool Modified() const { return pending_ && pending_->Modified(); }
+    bool CanModify() const;                         // some column can be written back
+    void Edit();
+    void Insert();                                  // a new empty row before the current one
+    void Delete();                                  // removes the current row from the table at once
+    void Post();
+    void Cancel();
+    // Ends an edit in progress: a changed row is saved, an edit that changed nothing cancelled.
+    void CheckBrowseMode();
+
+    // Raised when posting or starting an edit fails, before the error goes on; the handler
+    // may change the action.
+    using ErrorEvent = std::function<void(TADOQuery* DataSet, const EDatabaseError& E, TDataAction& Action)>;
+    ErrorEvent OnPostError;
+    ErrorEvent OnEditError;
 
     int FieldCount() const { return int(fields_.size()); }
     TField* Fields(int index) const;                  // by position, nullptr beyond the last
@@ -82,16 +126,37 @@ public:
     // Read access for views and fields, by row (0-based) and loaded column.
     const RecordBuffer& Buffer() const { return buffer_; }
     int CurrentRow() const { return current_; }
+    // The text a cell shows: what was typed, in a row being edited.
+    QString DisplayText(int row, int column) const;
 
 signals:
     void ActiveChanged();       // opened or closed: the rows and fields are new
     void FieldsChanged();       // display widths or field order
     void CurrentRowChanged(int row);
+    void StateChanged();
+    void RowChanged(int row);   // its values, as shown
+    void RowInserting(int row);
+    void RowInserted(int row);
+    void RowRemoving(int row);
+    void RowRemoved(int row);
 
 private:
     friend class TField;
     void CheckActive() const;
-    void MoveTo(int row);
+    void CheckNotEmpty() const;
+    void CheckUpdatable() const;
+    void SetCurrent(int row);
+    void NotifyCurrentRow();
+    void InsertBufferRow(int row);
+    void RemoveBufferRow(int row);
+    PendingChange ChangeOf(PendingChange::Operation operation, int row) const;
+    void Write(const PendingChange& change);
+    void SetFieldValue(const TField& field, QVariant value);
+    bool CanModifyColumn(int column) const;
+    const std::vector<std::optional<UpdatableStatement::Identifier>>& BaseColumns() const;
+    template <class Step>
+    void WithErrorEvent(const ErrorEvent& event, Step&& step);
+    QString StatementText() const;
     QString ConnectionName() const;
     void DropConnection();
 
@@ -99,7 +164,13 @@ private:
     QString connectionString_;
     QStringList sql_;
     bool active_ = false;
+    TDataSetState state_ = TDataSetState::dsInactive;
     RecordBuffer buffer_;
+    std::vector<ResultLoader::Column> columns_;     // as loaded
+    std::optional<PendingChange> pending_;          // the current row's edit or insert
+    // Worked out from the statement on first need, not at open: most results are only read.
+    mutable std::optional<std::vector<std::optional<UpdatableStatement::Identifier>>> baseColumns_;
+    std::optional<WriteTarget> target_;
     std::vector<std::unique_ptr<TField>> fields_;
     int current_ = -1;
     int disableCount_ = 0;
