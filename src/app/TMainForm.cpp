@@ -176,6 +176,8 @@ void TMainForm::bindEvents()
     DBGrid1->OnKeyDown = [this](quint16& key, Qt::KeyboardModifiers shift) { DBGrid1KeyDown(key, shift); };
     DBGrid1->OnDblClick = [this] { DBGrid1DblClick(); };
     DBGrid2->OnKeyDown = [this](quint16& key, Qt::KeyboardModifiers shift) { DBGrid2KeyDown(key, shift); };
+    ADOQuery4->OnPostError = [this](TADOQuery* q, const EDatabaseError& e, TDataAction& a) { ADOQuery4PostError(q, e, a); };
+    ADOQuery4->OnEditError = [this](TADOQuery* q, const EDatabaseError& e, TDataAction& a) { ADOQuery4EditError(q, e, a); };
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -1,6 +1,8 @@
 #include "platform/TDBGrid.h"
 
 #include "platform/Application.h"
+#include "platform/GridHeaders.h"
+#include "platform/ConfirmBox.h"
 #include "platform/TADOQuery.h"
 #include "platform/TDataSource.h"
 #include "platform/VirtualKeys.h"
@@ -8,43 +10,76 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
-namespace {
-
-// Lets the grid see the keys and double-clicks of every cell editor it opens.
-class EditorWatchingDelegate : public QStyledItemDelegate {
+// The cell editor: a line of text, whose keys the grid's hook sees first.
+class CellEditorDelegate : public QStyledItemDelegate {
 public:
-    explicit EditorWatchingDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    explicit CellEditorDelegate(TDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (editor)
-            editor->installEventFilter(grid_);
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        // The first change of the text, not the opening of the editor, starts the row's edit.
+        QObject::connect(editor, &QLineEdit::textEdited, grid_, [grid = grid_] { grid->beginRowEdit(); });
         return editor;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        grid_->storeCellText(index, static_cast<QLineEdit*>(editor)->text());
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (grid_->editorKeyPress(static_cast<QWidget*>(object), static_cast<QKeyEvent*>(event)))
+                return true;
+            break;
+        case QEvent::MouseButtonDblClick:
+            grid_->runDblClick();
+            break;
+        case QEvent::FocusOut: {
+            // The editor keeps its text first, so a row typed into is not taken for untouched.
+            const bool handled = QStyledItemDelegate::eventFilter(object, event);
+            grid_->cancelOnExit();
+            return handled;
+        }
+        default:
+            break;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
     TDBGrid* grid_;
 };
 
-} // namespace
+std::function<bool(const QString& question)> TDBGrid::ConfirmDelete = Application::Confirm;
 
 TDBGrid::TDBGrid(const QString& name, QWidget* parent) : QTableView(parent)
 {
     setObjectName(name);
-    setItemDelegate(new EditorWatchingDelegate(this));
+    setItemDelegate(new CellEditorDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setWordWrap(false);
+    setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, this));
+    setVerticalHeader(new FixedSizeHeader(Qt::Vertical, this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setMinimumSectionSize(fontMetrics().height());
-    verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("▶")) + 8);
+    int markWidth = 0;
+    for (const QString& mark : {TDataSource::BrowseMark, TDataSource::EditMark, TDataSource::InsertMark})
+        markWidth = std::max(markWidth, fontMetrics().horizontalAdvance(mark));
+    verticalHeader()->setFixedWidth(markWidth + 8);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -75,6 +110,7 @@ void TDBGrid::SetOptions(Options options)
     horizontalHeader()->setSectionsMovable(options & dgColumnResize);
     horizontalHeader()->setSectionResizeMode(options & dgColumnResize ? QHeaderView::Interactive : QHeaderView::Fixed);
     setTabKeyNavigation(options & dgTabs);
+    setEditTriggers(options & dgEditing ? AnyKeyPressed | SelectedClicked | EditKeyPressed : NoEditTriggers);
     setSelectionBehavior(options & dgRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     setSelectionMode(options & dgMultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     applySelectionPalette();
@@ -118,7 +154,7 @@ int TDBGrid::ColumnWidthFor(const TField& field) const
 {
     const QFontMetrics& fm = fontMetrics();
     const int byWidth = field.DisplayWidth() * fm.horizontalAdvance(u'0') + 4;
-    const int byTitle = horizontalHeader()->fontMetrics().horizontalAdvance(field.FieldName()) + 4 + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const int byTitle = static_cast<const FixedSizeHeader*>(horizontalHeader())->TitleWidth(field.FieldName()) + 4;
     return std::max(byWidth, byTitle);
 }
 
@@ -158,9 +194,16 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     selectedIndex_ = current.column();
     if (syncing_)
         return;
-    QScopedValueRollback guard(syncing_, true);
-    if (TADOQuery* query = DataSet(); query && query->Active() && current.row() != query->CurrentRow())
+    TADOQuery* query = DataSet();
+    if (!query || !query->Active() || current.row() == query->CurrentRow())
+        return;
+    {
+        QScopedValueRollback guard(syncing_, true);
         Application::Dispatch([&] { query->SetRecNo(current.row() + 1); });
+    }
+    // A row that could not be saved keeps the query where it was, and the grid goes back there.
+    if (query->Active() && currentIndex().row() != query->CurrentRow())
+        followCurrentRow(query->CurrentRow());
 }
 
 void TDBGrid::onSectionMoved(int, int oldVisual, int newVisual)
@@ -198,7 +241,18 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus == this || !isAncestorOf(focus))
         runKeyDown(event);
+    handleEditingKey(event);
     QTableView::keyPressEvent(event);
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent* event)
+{
+    QTableView::mousePressEvent(event);
+    // A click on a row that could not be reached (its save failed) selects the cell clicked;
+    // the selection goes back to the current cell, where the query still is.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && !selectionModel()->isSelected(current))
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
 }
 
 void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
@@ -207,11 +261,133 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
     QTableView::mouseDoubleClickEvent(event);
 }
 
-bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
+bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress)
-        runKeyDown(static_cast<QKeyEvent*>(event));
-    else if (event->type() == QEvent::MouseButtonDblClick)
-        runDblClick();
-    return QTableView::eventFilter(watched, event);
+    if (trigger == AnyKeyPressed && index.isValid() && !(index.flags() & Qt::ItemIsEditable)) {
+        // Typing into a column that cannot be written back says so instead of being lost.
+        if (TField* field = ColumnField(index.column()))
+            Application::Dispatch([field] { field->CheckCanModify(); });
+        return false;
+    }
+    QScopedValueRollback forwarding(forwardingKey_, trigger == AnyKeyPressed);
+    return QTableView::edit(index, trigger, event);
+}
+
+void TDBGrid::keyboardSearch(const QString&)
+{
+    // Typing edits the cell; jumping to a row that starts with the letter would move the
+    // current row (and save it) behind the user's back.
+}
+
+bool TDBGrid::editorKeyPress(QWidget* editor, QKeyEvent* event)
+{
+    if (!forwardingKey_)
+        runKeyDown(event);
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && !(options_ & dgTabs) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        // Without dgTabs, Tab leaves the grid instead of opening the next cell.
+        closeCellEditor(editor, true);
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+        return true;
+    }
+    if (event->key() == Qt::Key_Delete && (modifiers & Qt::ControlModifier)) {
+        // The editor would take Ctrl+Delete for deleting a word.
+        closeCellEditor(editor, false);
+        deleteCurrentRow();
+        return true;
+    }
+    return false;
+}
+
+void TDBGrid::handleEditingKey(QKeyEvent* event)
+{
+    TADOQuery* query = DataSet();
+    if (!(options_ & dgEditing) || !query || !query->Active())
+        return;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    QWidget* editor = indexWidget(currentIndex());
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        // An open editor takes the first Esc (undoing the cell); this one undoes the row.
+        Application::Dispatch([query] { query->Cancel(); });
+        break;
+    case Qt::Key_Insert:
+        if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
+            break;
+        if (editor)
+            closeCellEditor(editor, true);
+        Application::Dispatch([query] { query->Insert(); });
+        break;
+    case Qt::Key_Delete:
+        if (!(modifiers & Qt::ControlModifier))
+            break;
+        if (editor)
+            closeCellEditor(editor, false);
+        deleteCurrentRow();
+        break;
+    case Qt::Key_Down:
+        // There is no row below the last to move to, so Down there saves the row instead;
+        // otherwise a new row in an empty table could never be saved from the keyboard.
+        if (currentIndex().row() != model()->rowCount() - 1 || query->State() == TDataSetState::dsBrowse)
+            break;
+        if (editor)
+            closeCellEditor(editor, true);
+        Application::Dispatch([query] { query->CheckBrowseMode(); });
+        break;
+    default:
+        break;
+    }
+}
+
+void TDBGrid::closeCellEditor(QWidget* editor, bool keepText)
+{
+    if (keepText)
+        commitData(editor);
+    closeEditor(editor, keepText ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+}
+
+void TDBGrid::beginRowEdit()
+{
+    if (TADOQuery* query = DataSet())
+        Application::Dispatch([query] { query->Edit(); });
+}
+
+void TDBGrid::storeCellText(const QModelIndex& index, const QString& text)
+{
+    TADOQuery* query = DataSet();
+    TField* field = ColumnField(index.column());
+    // Only a changed text is stored: opening a cell and leaving it does not change the row.
+    if (!field || index.row() != query->CurrentRow() || text == query->DisplayText(index.row(), field->Column()))
+        return;
+    Application::Dispatch([&] { field->SetAsString(text); });
+}
+
+void TDBGrid::deleteCurrentRow()
+{
+    TADOQuery* query = DataSet();
+    if (!(options_ & dgEditing) || !query || !query->Active() || query->IsEmpty())
+        return;
+    // A read-only query says so at once rather than after the question.
+    if (query->CanModify() && (options_ & dgConfirmDelete) && !ConfirmDelete(QStringLiteral("Delete record?")))
+        return;
+    Application::Dispatch([query] { query->Delete(); });
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    cancelOnExit();
+}
+
+void TDBGrid::cancelOnExit()
+{
+    // Leaving means another control of this window takes the focus; a box or a find dialog
+    // coming up over it does not.
+    QWidget* now = QApplication::focusWidget();
+    if (!(options_ & dgCancelOnExit) || !now || now == this || isAncestorOf(now) || now->window() != window())
+        return;
+    TADOQuery* query = DataSet();
+    if (query && query->State() == TDataSetState::dsInsert && !query->Modified())
+        Application::Dispatch([query] { query->Cancel(); });
 }

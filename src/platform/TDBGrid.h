@@ -10,6 +10,10 @@ class TField;
 // A data grid over one query: one column per field, in the query's field order, sized from
 // the fields' display widths. Its key-down hook runs before the grid's own handling, for
 // keys in the grid and in its cell editor alike, and never consumes the key.
+//
+// With dgEditing, typing in a cell edits the current row (so do F2 and a click on the current
+// cell); Esc undoes the cell, then the row; Insert adds a row; Ctrl+Delete deletes one. The
+// query saves the row when the current row moves.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -54,15 +58,30 @@ public:
     std::function<void(quint16& key, Qt::KeyboardModifiers shift)> OnKeyDown;
     std::function<void()> OnDblClick;
 
+    // Asks before Ctrl+Delete deletes a row (dgConfirmDelete); true goes on. Shows the
+    // application's confirmation box unless replaced.
+    static std::function<bool(const QString& question)> ConfirmDelete;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyboardSearch(const QString& search) override;
 
 private:
+    friend class CellEditorDelegate;
     void runKeyDown(QKeyEvent* event);
     void runDblClick();
+    bool editorKeyPress(QWidget* editor, QKeyEvent* event);
+    void handleEditingKey(QKeyEvent* event);
+    void closeCellEditor(QWidget* editor, bool keepText);
+    void beginRowEdit();
+    void storeCellText(const QModelIndex& index, const QString& text);
+    void deleteCurrentRow();
+    void cancelOnExit();
     void applyColumnWidths();
     void followCurrentRow(int row);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
@@ -72,6 +91,7 @@ private:
     Options options_;
     int selectedIndex_ = 0;
     bool syncing_ = false;
+    bool forwardingKey_ = false; // the key that opens an editor, already seen by the hook
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGrid::Options)

@@ -2,6 +2,10 @@
 
 #include "platform/TADOQuery.h"
 
+const QString TDataSource::BrowseMark = QStringLiteral("▶");
+const QString TDataSource::EditMark = QStringLiteral("✎");
+const QString TDataSource::InsertMark = QStringLiteral("✱");
+
 TDataSource::TDataSource(const QString& name, QObject* parent) : QAbstractTableModel(parent)
 {
     setObjectName(name);
@@ -16,6 +20,12 @@ void TDataSource::SetDataSet(TADOQuery* query)
     connect(query_, &TADOQuery::ActiveChanged, this, &TDataSource::onActiveChanged);
     connect(query_, &TADOQuery::FieldsChanged, this, &TDataSource::onFieldsChanged);
     connect(query_, &TADOQuery::CurrentRowChanged, this, &TDataSource::onCurrentRowChanged);
+    connect(query_, &TADOQuery::StateChanged, this, [this] { markRow(query_->CurrentRow()); });
+    connect(query_, &TADOQuery::RowChanged, this, &TDataSource::onRowChanged);
+    connect(query_, &TADOQuery::RowInserting, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(query_, &TADOQuery::RowInserted, this, [this] { endInsertRows(); });
+    connect(query_, &TADOQuery::RowRemoving, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(query_, &TADOQuery::RowRemoved, this, [this] { endRemoveRows(); });
     markedRow_ = query_->CurrentRow();
     endResetModel();
 }
@@ -37,7 +47,16 @@ QVariant TDataSource::data(const QModelIndex& index, int role) const
     const TField* field = query_->Fields(index.column());
     if (!field || index.row() >= rowCount())
         return {};
-    return query_->Buffer().DisplayText(index.row(), field->Column());
+    return query_->DisplayText(index.row(), field->Column());
+}
+
+Qt::ItemFlags TDataSource::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    const TField* field = index.isValid() ? query_->Fields(index.column()) : nullptr;
+    if (field && field->CanModify())
+        flags |= Qt::ItemIsEditable;
+    return flags;
 }
 
 QVariant TDataSource::headerData(int section, Qt::Orientation orientation, int role) const
@@ -48,7 +67,13 @@ QVariant TDataSource::headerData(int section, Qt::Orientation orientation, int r
         const TField* field = query_->Fields(section);
         return field ? QVariant(field->FieldName()) : QVariant();
     }
-    return section == query_->CurrentRow() ? QVariant(QStringLiteral("▶")) : QVariant(QString());
+    if (section != query_->CurrentRow())
+        return QString();
+    switch (query_->State()) {
+    case TDataSetState::dsEdit: return EditMark;
+    case TDataSetState::dsInsert: return InsertMark;
+    default: return BrowseMark;
+    }
 }
 
 void TDataSource::onActiveChanged()
@@ -67,12 +92,23 @@ void TDataSource::onFieldsChanged()
     }
 }
 
+void TDataSource::markRow(int row)
+{
+    if (row >= 0 && row < rowCount())
+        emit headerDataChanged(Qt::Vertical, row, row);
+}
+
 void TDataSource::onCurrentRowChanged(int row)
 {
     const int old = markedRow_;
     markedRow_ = row;
-    if (old >= 0 && old < rowCount())
-        emit headerDataChanged(Qt::Vertical, old, old);
-    if (row >= 0 && row < rowCount())
-        emit headerDataChanged(Qt::Vertical, row, row);
+    if (old != row)
+        markRow(old);
+    markRow(row);
+}
+
+void TDataSource::onRowChanged(int row)
+{
+    if (row >= 0 && row < rowCount() && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }

@@ -5,7 +5,7 @@
 class TADOQuery;
 
 // Links a query to a grid: one column per field in the query's field order, one row per
-// record, and the current row marked in the vertical header.
+// record, and the current row marked in the vertical header with its edit state.
 class TDataSource : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -18,11 +18,20 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A cell is editable when its column can be written back to the database.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // The marks of the indicator column: current row, row being edited, new row.
+    static const QString BrowseMark;
+    static const QString EditMark;
+    static const QString InsertMark;
 
 private:
     void onActiveChanged();
     void onFieldsChanged();
     void onCurrentRowChanged(int row);
+    void onRowChanged(int row);
+    void markRow(int row);
 
     TADOQuery* query_ = nullptr;
     int markedRow_ = -1;

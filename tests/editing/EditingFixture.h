@@ -1,0 +1,197 @@
+#pragma once
+
+// A grid over one query in a window of its own, driven with keys and clicks as a user does,
+// and the database behind it read back through a connection of its own.
+
+#include "connection/ConnectionString.h"
+#include "platform/TADOQuery.h"
+#include "platform/TDBGrid.h"
+#include "platform/TDataSource.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace EditingTest {
+
+using Rows = QList<QStringList>;
+
+enum class Backend { SQLite, QPSQL, ODBC };
+
+inline const char* BackendName(Backend backend)
+{
+    switch (backend) {
+    case Backend::SQLite: return "sqlite";
+    case Backend::QPSQL: return "qpsql";
+    case Backend::ODBC: return "odbc";
+    }
+    return "";
+}
+
+// The test database of one backend; SQL text and read-backs go through a plain Qt SQL
+// connection of the test's own (for ODBC, straight to the server behind the data source).
+class Database {
+public:
+    explicit Database(Backend backend) : backend_(backend), name_(QUuid::createUuid().toString())
+    {
+        if (backend == Backend::SQLite) {
+            path_ = TestSupport::CreateSqliteDatabase(dir_, "create table placeholder(x);");
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
+            db.setDatabaseName(path_);
+        } else {
+            const QUrl url(TestSupport::PostgresUrl());
+            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name_);
+            db.setHostName(url.host());
+            db.setPort(url.port());
+            db.setDatabaseName(url.path().mid(1));
+            db.setUserName(TestSupport::PostgresUser());
+            db.setPassword(TestSupport::PostgresPassword());
+        }
+        if (!QSqlDatabase::database(name_).isOpen())
+            qFatal("cannot open the test database: %s", qPrintable(QSqlDatabase::database(name_).lastError().text()));
+    }
+
+    ~Database()
+    {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+
+    QString ConnectionString() const
+    {
+        switch (backend_) {
+        case Backend::SQLite: return BuildConnectionString(path_, {}, {});
+        case Backend::QPSQL:
+            return BuildConnectionString(TestSupport::PostgresUrl(), TestSupport::PostgresUser(),
+                                         TestSupport::PostgresPassword());
+        case Backend::ODBC:
+            return BuildConnectionString(TestSupport::OdbcDataSource(), TestSupport::PostgresUser(),
+                                         TestSupport::PostgresPassword());
+        }
+        return {};
+    }
+
+    // Statements separated by ";" at line ends.
+    void Execute(const QString& sql)
+    {
+        QSqlQuery query(QSqlDatabase::database(name_));
+        for (const QString& statement : sql.split(QRegularExpression(";\\s*\\n"), Qt::SkipEmptyParts))
+            if (!statement.trimmed().isEmpty() && !query.exec(statement))
+                qFatal("test SQL failed: %s\n%s", qPrintable(query.lastError().text()), qPrintable(statement));
+    }
+
+    // Every row of a select, each value as text and NULL as "<null>".
+    Rows Read(const QString& select)
+    {
+        QSqlQuery query(QSqlDatabase::database(name_));
+        if (!query.exec(select))
+            qFatal("read-back failed: %s", qPrintable(query.lastError().text()));
+        Rows rows;
+        while (query.next()) {
+            QStringList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+            rows << row;
+        }
+        return rows;
+    }
+
+private:
+    Backend backend_;
+    QString name_;
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+// A grid over a query of its own, with a line edit beside it to take the focus away.
+class GridWindow {
+public:
+    GridWindow(const QString& connectionString, const QString& sql)
+        : query("ADOQuery4"), source("DataSource4"), grid(new TDBGrid("DBGrid4"))
+    {
+        query.SetConnectionString(connectionString);
+        query.SQLAdd(sql);
+        source.SetDataSet(&query);
+        grid->SetDataSource(&source);
+        grid->SetOptions(TDBGrid::dgEditing | TDBGrid::dgAlwaysShowEditor | TDBGrid::dgTitles | TDBGrid::dgIndicator
+                         | TDBGrid::dgColumnResize | TDBGrid::dgColLines | TDBGrid::dgRowLines
+                         | TDBGrid::dgConfirmDelete | TDBGrid::dgCancelOnExit);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        elsewhere = new QLineEdit;
+        layout->addWidget(elsewhere);
+        window.resize(700, 400);
+        window.show();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("grid window not active");
+        query.Open();
+        grid->setFocus();
+    }
+
+    // Makes a cell current as a click on it does.
+    void Click(int row, int column)
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
+    // A key in the grid, or in its cell editor while that has the focus.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(Target(), key, modifiers);
+    }
+
+    // Types text into the current cell, one key at a time, wherever the focus is in the grid.
+    void Type(const QString& text)
+    {
+        for (QChar c : text) {
+            const Qt::Key key = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, Target(), key, QString(c), Qt::NoModifier);
+        }
+    }
+
+    QString Cell(int row, int column) const { return grid->model()->index(row, column).data().toString(); }
+    QString Indicator(int row) const { return grid->model()->headerData(row, Qt::Vertical).toString(); }
+    int RowCount() const { return grid->model()->rowCount(); }
+    int CurrentRow() const { return grid->currentIndex().row(); }
+
+    QWidget window;
+    TADOQuery query;
+    TDataSource source;
+    TDBGrid* grid;
+    QLineEdit* elsewhere = nullptr;
+
+private:
+    QWidget* Target() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == grid || grid->isAncestorOf(focus)) ? focus : grid;
+    }
+};
+
+// Answers the delete confirmation for as long as it lives, counting the questions.
+class DeleteAnswer {
+public:
+    explicit DeleteAnswer(bool ok) : previous_(TDBGrid::ConfirmDelete)
+    {
+        TDBGrid::ConfirmDelete = [this, ok](const QString& question) {
+            questions << question;
+            return ok;
+        };
+    }
+    ~DeleteAnswer() { TDBGrid::ConfirmDelete = previous_; }
+    QStringList questions;
+
+private:
+    std::function<bool(const QString&)> previous_;
+};
+
+} // namespace EditingTest

@@ -1,0 +1,282 @@
+#include "EditingFixture.h"
+
+#include <QTest>
+
+using namespace EditingTest;
+
+// What the grid writes back reaches the table, on every backend, and nothing else does.
+class TestWriteBack : public QObject {
+    Q_OBJECT
+
+    static void AddBackends()
+    {
+        QTest::addColumn<Backend>("backend");
+        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC})
+            QTest::newRow(BackendName(b)) << b;
+    }
+
+    static const QString Clients;
+
+private slots:
+    void changeInsertAndDeleteReachTheTable_data() { AddBackends(); }
+    void changeInsertAndDeleteReachTheTable()
+    {
+        QFETCH(Backend, backend);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(Clients);
+        GridWindow w(db.ConnectionString(), "select * from edit_client order by t_id");
+
+        // Change: type over a name and leave the row; the NULL note, left alone, stays NULL.
+        w.Click(0, 1);
+        w.Type("Лютик");
+        QCOMPARE(w.query.State(), TDataSetState::dsEdit);
+        w.Click(0, 2);
+        w.Press(Qt::Key_F2);
+        QVERIFY(w.grid->indexWidget(w.grid->currentIndex()));
+        w.Press(Qt::Key_Down);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(w.query.State(), TDataSetState::dsBrowse);
+        QCOMPARE(w.CurrentRow(), 1);
+        QCOMPARE(db.Read("select t_id, t_name, t_note from edit_client order by t_id"),
+                 Rows({{"1", "Лютик", "<null>"}, {"2", "Иванов", "vip"}}));
+
+        // Insert: a new row before the current one, filled cell by cell, saved on leaving it.
+        w.Press(Qt::Key_Insert);
+        QCOMPARE(w.query.State(), TDataSetState::dsInsert);
+        QCOMPARE(w.RowCount(), 3);
+        QCOMPARE(w.CurrentRow(), 1);
+        w.Click(1, 0);
+        w.Type("3");
+        w.Click(1, 1);
+        w.Type("Новый");
+        w.Press(Qt::Key_Up);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(w.CurrentRow(), 0);
+        QCOMPARE(w.Cell(1, 0), QString("3"));
+        QCOMPARE(db.Read("select t_id, t_name, t_note from edit_client order by t_id"),
+                 Rows({{"1", "Лютик", "<null>"}, {"2", "Иванов", "vip"}, {"3", "Новый", "<null>"}}));
+
+        // Delete: asked first; Cancel keeps the row, OK removes it from the table at once.
+        w.Click(2, 1);
+        QCOMPARE(w.Cell(2, 1), QString("Иванов"));
+        {
+            DeleteAnswer cancel(false);
+            w.Press(Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(cancel.questions, QStringList("Delete record?"));
+        }
+        QCOMPARE(db.Read("select count(*) from edit_client"), Rows({{"3"}}));
+        {
+            DeleteAnswer ok(true);
+            w.Press(Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(ok.questions.size(), 1);
+        }
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(w.RowCount(), 2);
+        QCOMPARE(db.Read("select t_id, t_name from edit_client order by t_id"),
+                 Rows({{"1", "Лютик"}, {"3", "Новый"}}));
+    }
+
+    // Someone else changed the name between our read and our save: theirs stays, ours is
+    // refused, and what we typed is still there to correct or undo.
+    void conflictingChangeIsRefused_data() { AddBackends(); }
+    void conflictingChangeIsRefused()
+    {
+        QFETCH(Backend, backend);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(Clients);
+        GridWindow w(db.ConnectionString(), "select * from edit_client order by t_id");
+        db.Execute("update edit_client set t_name = 'Чужое' where t_id = 1;\n");
+
+        w.Click(0, 1);
+        w.Type("Моё");
+        w.Click(1, 1);
+        QCOMPARE(box.Texts(), QStringList("Row cannot be located for updating. Some values may have been "
+                                          "changed since it was last read."));
+        QCOMPARE(db.Read("select t_name from edit_client where t_id = 1"), Rows({{"Чужое"}}));
+        QCOMPARE(w.query.State(), TDataSetState::dsEdit);
+        QCOMPARE(w.query.RecNo(), 1);
+        QCOMPARE(w.CurrentRow(), 0);
+        QVERIFY(w.grid->selectionModel()->isSelected(w.grid->currentIndex()));
+        QCOMPARE(w.Cell(0, 1), QString("Моё"));
+
+        // A change to another column of the row is no conflict: the key finds the row and
+        // only the typed column is written.
+        w.Press(Qt::Key_Escape);
+        QCOMPARE(w.Cell(0, 1), QString("Ромашка"));
+        w.Click(0, 2);
+        w.Type("note");
+        w.Press(Qt::Key_Down);
+        QCOMPARE(box.Texts().size(), 1);
+        QCOMPARE(db.Read("select t_name, t_note from edit_client where t_id = 1"), Rows({{"Чужое", "note"}}));
+    }
+
+    // Without a key, a row is found by all its values; two identical rows make that ambiguous.
+    void rowThatIsNotUniqueIsNeitherChangedNorDeleted_data() { AddBackends(); }
+    void rowThatIsNotUniqueIsNeitherChangedNorDeleted()
+    {
+        QFETCH(Backend, backend);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(R"(
+drop table if exists edit_nokey;
+create table edit_nokey(t_code varchar(10), t_qty integer);
+insert into edit_nokey values ('x', 1);
+insert into edit_nokey values ('x', 1);
+insert into edit_nokey values ('y', 2);
+)");
+        const QString ambiguous = "The row cannot be identified uniquely: 2 rows matched it, so nothing was changed.";
+        GridWindow w(db.ConnectionString(), "select t_code, t_qty from edit_nokey order by t_code");
+
+        w.Click(0, 1);
+        w.Type("5");
+        w.Press(Qt::Key_Down);
+        QCOMPARE(box.Texts(), QStringList(ambiguous));
+        QCOMPARE(w.query.State(), TDataSetState::dsEdit);
+        w.Press(Qt::Key_Escape);
+        QCOMPARE(w.query.State(), TDataSetState::dsBrowse);
+
+        box.Clear();
+        DeleteAnswer ok(true);
+        w.Press(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(box.Texts(), QStringList(ambiguous));
+        QCOMPARE(w.RowCount(), 3);
+
+        // The row that is unique is found by its values and changed.
+        box.Clear();
+        w.Click(2, 1);
+        w.Type("7");
+        w.Press(Qt::Key_Up);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db.Read("select t_code, t_qty from edit_nokey order by t_code, t_qty"),
+                 Rows({{"x", "1"}, {"x", "1"}, {"y", "7"}}));
+    }
+
+    // The decoded type and the key's field name are not columns of the table: typing there
+    // is refused with the column's name, and the row is not touched.
+    void computedColumnRefusesTheEdit_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("error");
+        const QString fields = "select t_name Наименование,t_comment Описание,decode(t_type,1,'number(10)',7,"
+                               "'varchar',25,'money',9,'date',t_type) Тип,t_size Размер,t_offset Смещение "
+                               "from fmt_fields where t_fmtid=2 order by t_offset";
+        const QString keys = "select t_keynum Ключ,(select t_name from fmt_fields where t_id=t_fmtfldid) Поле "
+                             "from fmt_keys where t_fmtid=2 order by t_keynum";
+        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC}) {
+            QTest::addRow("%s: decode", BackendName(b)) << b << fields << 2 << "Field 'Тип' cannot be modified.";
+            QTest::addRow("%s: subquery", BackendName(b)) << b << keys << 1 << "Field 'Поле' cannot be modified.";
+        }
+    }
+    void computedColumnRefusesTheEdit()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, statement);
+        QFETCH(int, column);
+        QFETCH(QString, error);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(TestSupport::DictionaryFixtureSql());
+        GridWindow w(db.ConnectionString(), statement);
+        const QString before = w.Cell(0, column);
+
+        w.Click(0, column);
+        w.Type("x");
+        QCOMPARE(box.Texts(), QStringList(error));
+        QCOMPARE(w.query.State(), TDataSetState::dsBrowse);
+        QCOMPARE(w.Cell(0, column), before);
+        QCOMPARE(w.CurrentRow(), 0);
+    }
+
+    // The fields grid has no key in its result: a row is found by its values within the
+    // statement's own condition, so the same field of another format is left alone.
+    void fieldsGridWritesOneField_data() { AddBackends(); }
+    void fieldsGridWritesOneField()
+    {
+        QFETCH(Backend, backend);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(TestSupport::DictionaryFixtureSql());
+        db.Execute("insert into fmt_fields values (30, 3, 't_account', 'Номер счета', 7, 25, 0);\n");
+        GridWindow w(db.ConnectionString(),
+                     "select t_name Наименование,t_comment Описание,t_size Размер from fmt_fields "
+                     "where t_fmtid=2 order by t_offset");
+        w.Click(0, 1);
+        w.Type("Счет");
+        w.Press(Qt::Key_Down);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db.Read("select t_fmtid, t_comment from fmt_fields where t_name = 't_account' order by t_fmtid"),
+                 Rows({{"2", "Счет"}, {"3", "Номер счета"}}));
+    }
+
+    // The database refuses the row (a CHECK, a NOT NULL): its own words reach the error box,
+    // nothing is written, and the row keeps what was typed.
+    void refusedRowKeepsTheTypedValues_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("error");
+        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC}) {
+            const bool sqlite = b == Backend::SQLite;
+            QTest::addRow("%s: check", BackendName(b))
+                << b << "-5" << "-5"
+                << (sqlite ? "CHECK constraint failed: t_size > 0" : "violates check constraint \"edit_sized_t_size_check\"");
+            // Emptying a cell writes NULL.
+            QTest::addRow("%s: not null", BackendName(b))
+                << b << "" << ""
+                << (sqlite ? "NOT NULL constraint failed: edit_sized.t_size" : "violates not-null constraint");
+        }
+    }
+    void refusedRowKeepsTheTypedValues()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, error);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(R"(
+drop table if exists edit_sized;
+create table edit_sized(t_id integer primary key, t_name varchar(20), t_size integer not null check (t_size > 0));
+insert into edit_sized values (1, 'a', 4);
+insert into edit_sized values (2, 'b', 8);
+)");
+        GridWindow w(db.ConnectionString(), "select * from edit_sized order by t_id");
+        w.Click(0, 1);
+        w.Type("renamed");
+        w.Click(0, 2);
+        w.Type(typed.isEmpty() ? QString("9") : typed);
+        if (typed.isEmpty())
+            w.Press(Qt::Key_Backspace);
+        w.Press(Qt::Key_Down);
+
+        QCOMPARE(box.Texts().size(), 1);
+        QVERIFY2(box.Texts()[0].contains(error), qPrintable(box.Texts()[0]));
+        QCOMPARE(db.Read("select t_name, t_size from edit_sized order by t_id"), Rows({{"a", "4"}, {"b", "8"}}));
+        QCOMPARE(w.query.State(), TDataSetState::dsEdit);
+        QCOMPARE(w.CurrentRow(), 0);
+        QCOMPARE(w.Cell(0, 1), QString("renamed"));
+        QCOMPARE(w.Cell(0, 2), shown);
+
+        // Corrected, the row goes in.
+        w.Click(0, 2);
+        w.Type("6");
+        w.Press(Qt::Key_Down);
+        QCOMPARE(box.Texts().size(), 1);
+        QCOMPARE(db.Read("select t_name, t_size from edit_sized order by t_id"), Rows({{"renamed", "6"}, {"b", "8"}}));
+    }
+};
+
+const QString TestWriteBack::Clients = QStringLiteral(R"(
+drop table if exists edit_client;
+create table edit_client(t_id integer primary key, t_name varchar(40), t_note varchar(20));
+insert into edit_client values (1, 'Ромашка', null);
+insert into edit_client values (2, 'Иванов', 'vip');
+)");
+
+QTEST_MAIN(TestWriteBack)
+#include "tst_writeback.moc"
