@@ -36,6 +36,9 @@ void SetDisplayWidths(TDBGrid& grid, std::initializer_list<int> widths)
 
 void RunStructureSteps(TMainForm& form)
 {
+    // Each grid is re-laid out once for the whole command, also when a step fails.
+    const ControlsDisabled fields(*form.ADOQuery2);
+    const ControlsDisabled keys(*form.ADOQuery3);
     // Cleared before the number is read, so a row that can't be read leaves the fields
     // grid empty rather than showing the table chosen before.
     ClearStatement(*form.ADOQuery2);

@@ -37,10 +37,25 @@ QString TextOf(const QVariant& value)
 void RecordBuffer::Reset(int columnCount)
 {
     columns_ = columnCount;
-    kinds_ = {};
-    cells_ = {};
-    chunks_.clear();
-    chunks_.shrink_to_fit();
+    kinds_.clear();
+    cells_.clear();
+    for (Chunk& chunk : chunks_)
+        chunk.used = 0;
+    activeChunk_ = 0;
+    if (HeldBytes() > RetainedBytes) {
+        kinds_.shrink_to_fit();
+        cells_.shrink_to_fit();
+        chunks_.clear();
+        chunks_.shrink_to_fit();
+    }
+}
+
+size_t RecordBuffer::HeldBytes() const
+{
+    size_t bytes = kinds_.capacity() * sizeof(Kind) + cells_.capacity() * sizeof(std::uint64_t);
+    for (const Chunk& chunk : chunks_)
+        bytes += size_t(chunk.capacity) * sizeof(char16_t);
+    return bytes;
 }
 
 void RecordBuffer::Append(Kind kind, std::uint64_t payload)
@@ -66,12 +81,14 @@ double RecordBuffer::RealAt(int row, int column) const
 RecordBuffer::Chunk& RecordBuffer::ChunkWithRoom(qsizetype units, std::uint64_t& reference)
 {
     const qsizetype need = units + 2;
-    if (chunks_.empty() || chunks_.back().used + need > chunks_.back().capacity) {
+    while (activeChunk_ < chunks_.size() && chunks_[activeChunk_].used + need > chunks_[activeChunk_].capacity)
+        ++activeChunk_;
+    if (activeChunk_ == chunks_.size()) {
         const qsizetype capacity = std::max(ChunkSize, need);
         chunks_.push_back({std::make_unique_for_overwrite<char16_t[]>(size_t(capacity)), 0, capacity});
     }
-    Chunk& chunk = chunks_.back();
-    reference = (std::uint64_t(chunks_.size() - 1) << OffsetBits) | std::uint64_t(chunk.used);
+    Chunk& chunk = chunks_[activeChunk_];
+    reference = (std::uint64_t(activeChunk_) << OffsetBits) | std::uint64_t(chunk.used);
     return chunk;
 }
 
@@ -94,15 +111,48 @@ std::uint64_t RecordBuffer::StoreText(QStringView text)
     return reference;
 }
 
+namespace {
+// Latin and Cyrillic texts, all a dictionary holds, decode here at a few instructions a
+// character; -1 hands anything else (4-byte sequences, invalid bytes) to Qt's decoder.
+qsizetype DecodeCommonUtf8(QByteArrayView utf8, char16_t* out)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype n = utf8.size();
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned c = in[i];
+        if (c < 0x80) {
+            out[o++] = char16_t(c);
+            ++i;
+        } else if (c >= 0xC2 && c < 0xE0 && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
+            out[o++] = char16_t(((c & 0x1F) << 6) | (in[i + 1] & 0x3F));
+            i += 2;
+        } else if ((c & 0xF0) == 0xE0 && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 && (in[i + 2] & 0xC0) == 0x80) {
+            const unsigned v = ((c & 0x0F) << 12) | ((in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F);
+            if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))
+                return -1;
+            out[o++] = char16_t(v);
+            i += 3;
+        } else {
+            return -1;
+        }
+    }
+    return o;
+}
+} // namespace
+
 void RecordBuffer::AppendUtf8(QByteArrayView utf8)
 {
     // A UTF-8 text never needs more UTF-16 units than it has bytes.
     std::uint64_t reference;
     Chunk& chunk = ChunkWithRoom(utf8.size(), reference);
-    char16_t* at = chunk.data.get() + chunk.used;
-    const QChar* end = utf8_.appendToBuffer(reinterpret_cast<QChar*>(at + 2), utf8);
-    const qsizetype length = end - reinterpret_cast<const QChar*>(at + 2);
-    WriteLength(at, length);
+    char16_t* text = chunk.data.get() + chunk.used + 2;
+    qsizetype length = DecodeCommonUtf8(utf8, text);
+    if (length < 0) {
+        QChar* start = reinterpret_cast<QChar*>(text);
+        length = utf8_.appendToBuffer(start, utf8) - start;
+    }
+    WriteLength(text - 2, length);
     chunk.used += length + 2;
     Append(Kind::Text, reference);
 }

@@ -16,6 +16,9 @@ class RecordBuffer {
 public:
     enum class Kind : std::uint8_t { Null, Integer, Real, Text, NumericText };
 
+    // Empties the buffer for a result of columnCount columns. The memory of a modest result
+    // is kept for the next: a view refreshed again and again then never waits for the
+    // allocator or for fresh pages; a big one is given back.
     void Reset(int columnCount);
     int ColumnCount() const { return columns_; }
     int RowCount() const { return columns_ == 0 ? 0 : int(kinds_.size() / size_t(columns_)); }
@@ -55,11 +58,15 @@ private:
     std::uint64_t StoreText(QStringView text);
     void Encode(const QVariant& value, bool numericColumn, Kind& kind, std::uint64_t& payload);
 
+    size_t HeldBytes() const;
+
     static constexpr qsizetype ChunkSize = qsizetype(1) << 20;
+    static constexpr size_t RetainedBytes = size_t(32) << 20;
 
     int columns_ = 0;
     std::vector<Kind> kinds_;
     std::vector<std::uint64_t> cells_;
     std::vector<Chunk> chunks_;
+    size_t activeChunk_ = 0;
     QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };

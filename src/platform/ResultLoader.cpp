@@ -3,12 +3,12 @@
 #include "platform/DatabaseBackend.h"
 #include "platform/Exceptions.h"
 
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cctype>
 #include <sqlite3.h>
 
 namespace ResultLoader {
@@ -29,19 +29,22 @@ int ClampWidth(int width)
     return std::clamp(width, 1, MaxDefaultWidth);
 }
 
-// "VARCHAR(30)" gives 30, "INTEGER" a number's width.
+// "VARCHAR(30)" gives 30, "INTEGER" a number's width. Read by hand: this runs for every
+// column of every result, and a pattern match costs more than stepping a small result.
 Column SqliteColumn(sqlite3_stmt* stmt, int i)
 {
     Column c;
     c.name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-    const QString declared = QString::fromUtf8(sqlite3_column_decltype(stmt, i)).toUpper();
-    static const QRegularExpression size(QStringLiteral("\\((\\d+)"));
-    const auto m = size.match(declared);
-    c.numeric = declared.contains(QLatin1String("INT")) || declared.contains(QLatin1String("NUM"))
-        || declared.contains(QLatin1String("REAL")) || declared.contains(QLatin1String("FLOA"))
-        || declared.contains(QLatin1String("DOUB")) || declared.contains(QLatin1String("DEC"));
-    if (m.hasMatch() && !c.numeric)
-        c.displayWidth = ClampWidth(m.captured(1).toInt());
+    const QByteArray declared = QByteArray(sqlite3_column_decltype(stmt, i)).toUpper();
+    c.numeric = false;
+    for (const char* numeric : {"INT", "NUM", "REAL", "FLOA", "DOUB", "DEC"})
+        c.numeric = c.numeric || declared.contains(numeric);
+    const qsizetype open = declared.indexOf('(');
+    int size = 0;
+    for (qsizetype k = open + 1; open >= 0 && k < declared.size() && std::isdigit(uchar(declared[k])); ++k)
+        size = std::min(size * 10 + (declared[k] - '0'), MaxDefaultWidth);
+    if (size > 0 && !c.numeric)
+        c.displayWidth = ClampWidth(size);
     else
         c.displayWidth = c.numeric ? NumberWidth : TextWidth;
     return c;

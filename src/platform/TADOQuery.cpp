@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <cmath>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -68,7 +69,7 @@ int TField::Index() const
 void TField::SetDisplayWidth(int characters)
 {
     displayWidth_ = characters;
-    emit query_.FieldsChanged();
+    query_.NotifyFieldsChanged();
 }
 
 const QVariant* TField::EditedValue() const
@@ -220,7 +221,7 @@ void TADOQuery::Open()
     active_ = true;
     state_ = TDataSetState::dsBrowse;
     current_ = buffer_.RowCount() > 0 ? 0 : -1;
-    emit ActiveChanged();
+    NotifyActiveChanged();
 }
 
 void TADOQuery::Close()
@@ -234,7 +235,7 @@ void TADOQuery::Close()
     columns_.clear();
     buffer_.Reset(0);
     current_ = -1;
-    emit ActiveChanged();
+    NotifyActiveChanged();
 }
 
 void TADOQuery::CheckActive() const
@@ -272,7 +273,7 @@ void TADOQuery::MoveField(int from, int to)
     auto field = std::move(fields_[size_t(from)]);
     fields_.erase(fields_.begin() + from);
     fields_.insert(fields_.begin() + to, std::move(field));
-    emit FieldsChanged();
+    NotifyFieldsChanged();
 }
 
 int TADOQuery::RecordCount() const
@@ -284,6 +285,22 @@ int TADOQuery::RecordCount() const
 int TADOQuery::RecNo() const
 {
     return current_ + 1;
+}
+
+void TADOQuery::NotifyActiveChanged()
+{
+    if (disableCount_ > 0)
+        activeDeferred_ = true;
+    else
+        emit ActiveChanged();
+}
+
+void TADOQuery::NotifyFieldsChanged()
+{
+    if (disableCount_ > 0)
+        fieldsDeferred_ = true;
+    else
+        emit FieldsChanged();
 }
 
 void TADOQuery::NotifyCurrentRow()
@@ -351,10 +368,14 @@ void TADOQuery::DisableControls()
 
 void TADOQuery::EnableControls()
 {
-    if (disableCount_ > 0 && --disableCount_ == 0 && moveDeferred_) {
-        moveDeferred_ = false;
+    if (disableCount_ == 0 || --disableCount_ > 0)
+        return;
+    if (std::exchange(activeDeferred_, false))
+        emit ActiveChanged();
+    if (std::exchange(fieldsDeferred_, false))
+        emit FieldsChanged();
+    if (std::exchange(moveDeferred_, false))
         emit CurrentRowChanged(current_);
-    }
 }
 
 QString TADOQuery::DisplayText(int row, int column) const

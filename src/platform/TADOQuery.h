@@ -119,7 +119,9 @@ public:
     bool FindFirst();
     bool FindNext();
 
-    // Batches row moves: views follow the current row once, when the last batch ends.
+    // Batches changes: views follow the rows, fields and current row once, when the last
+    // batch ends, so a command that closes, reopens and resizes a result re-lays its grid
+    // out once.
     void DisableControls();
     void EnableControls();
 
@@ -147,6 +149,8 @@ private:
     void CheckUpdatable() const;
     void SetCurrent(int row);
     void NotifyCurrentRow();
+    void NotifyActiveChanged();
+    void NotifyFieldsChanged();
     void InsertBufferRow(int row);
     void RemoveBufferRow(int row);
     PendingChange ChangeOf(PendingChange::Operation operation, int row) const;
@@ -175,4 +179,18 @@ private:
     int current_ = -1;
     int disableCount_ = 0;
     bool moveDeferred_ = false;
+    bool activeDeferred_ = false;
+    bool fieldsDeferred_ = false;
+};
+
+// Keeps a query's views still for the length of a scope.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(TADOQuery& query) : query_(query) { query_.DisableControls(); }
+    ~ControlsDisabled() { query_.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    TADOQuery& query_;
 };

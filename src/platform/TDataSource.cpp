@@ -23,21 +23,35 @@ void TDataSource::SetDataSet(TADOQuery* query)
     connect(query_, &TADOQuery::StateChanged, this, [this] { markRow(query_->CurrentRow()); });
     connect(query_, &TADOQuery::RowChanged, this, &TDataSource::onRowChanged);
     connect(query_, &TADOQuery::RowInserting, this, [this](int row) { beginInsertRows({}, row, row); });
-    connect(query_, &TADOQuery::RowInserted, this, [this] { endInsertRows(); });
+    connect(query_, &TADOQuery::RowInserted, this, [this] { ++rows_; endInsertRows(); });
     connect(query_, &TADOQuery::RowRemoving, this, [this](int row) { beginRemoveRows({}, row, row); });
-    connect(query_, &TADOQuery::RowRemoved, this, [this] { endRemoveRows(); });
-    markedRow_ = query_->CurrentRow();
+    connect(query_, &TADOQuery::RowRemoved, this, [this] { --rows_; endRemoveRows(); });
+    takeShape();
     endResetModel();
+}
+
+// The shape the views were last told of. While the query holds its views still it may be
+// closed and reopened underneath; the views keep this shape until they are told the new one.
+void TDataSource::takeShape()
+{
+    rows_ = query_->Active() ? query_->Buffer().RowCount() : 0;
+    columns_ = query_->FieldCount();
+    markedRow_ = query_->CurrentRow();
+}
+
+bool TDataSource::holds(const QModelIndex& index) const
+{
+    return query_->Active() && index.row() < query_->Buffer().RowCount();
 }
 
 int TDataSource::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !query_ || !query_->Active() ? 0 : query_->Buffer().RowCount();
+    return parent.isValid() ? 0 : rows_;
 }
 
 int TDataSource::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !query_ ? 0 : query_->FieldCount();
+    return parent.isValid() ? 0 : columns_;
 }
 
 QVariant TDataSource::data(const QModelIndex& index, int role) const
@@ -45,7 +59,7 @@ QVariant TDataSource::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const TField* field = query_->Fields(index.column());
-    if (!field || index.row() >= rowCount())
+    if (!field || !holds(index))
         return {};
     return query_->DisplayText(index.row(), field->Column());
 }
@@ -79,7 +93,7 @@ QVariant TDataSource::headerData(int section, Qt::Orientation orientation, int r
 void TDataSource::onActiveChanged()
 {
     beginResetModel();
-    markedRow_ = query_->CurrentRow();
+    takeShape();
     endResetModel();
 }
 

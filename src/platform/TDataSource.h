@@ -33,6 +33,11 @@ private:
     void onRowChanged(int row);
     void markRow(int row);
 
+    void takeShape();
+    bool holds(const QModelIndex& index) const;
+
     TADOQuery* query_ = nullptr;
+    int rows_ = 0;
+    int columns_ = 0;
     int markedRow_ = -1;
 };

@@ -9,18 +9,6 @@
 
 namespace {
 
-// The grid follows the current row once, when the walk ends, not at every row passed.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(TADOQuery& query) : query_(query) { query_.DisableControls(); }
-    ~ControlsDisabled() { query_.EnableControls(); }
-    ControlsDisabled(const ControlsDisabled&) = delete;
-    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
-
-private:
-    TADOQuery& query_;
-};
-
 // The column read for the grid's selected column, or none: the position decides, not the
 // column the user sees there.
 const QString* SearchedColumn(const GridSearch& search)
@@ -41,6 +29,7 @@ bool Contains(QStringView value, const QString& text)
 // Moves the current row to the row found, or to the last; false when there is no row.
 bool Walk(const GridSearch& search, const QString& text)
 {
+    // The grid follows the current row once, when the walk ends, not at every row passed.
     const ControlsDisabled batch(search.query);
     if (!search.query.FindFirst())
         return false;
