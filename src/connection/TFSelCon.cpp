@@ -5,10 +5,12 @@
 #include "connection/PresetFile.h"
 #include "platform/Application.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <functional>
 
@@ -180,7 +182,12 @@ void TFSelCon::bindEvents()
 
 int TFSelCon::ShowModal()
 {
+    // Like the owner of a modal dialog, the window that was active gets the activation back;
+    // the dialog has no parent that the window system would hand it to.
+    const QPointer<QWidget> previouslyActive = QApplication::activeWindow();
     exec();
+    if (previouslyActive)
+        previouslyActive->activateWindow();
     return mrCancel;
 }
 
