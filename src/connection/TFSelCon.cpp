@@ -48,7 +48,9 @@ public:
     PresetTypeAhead(QComboBox* box, std::function<void()> onChoice)
         : QObject(box), box_(box), onChoice_(std::move(onChoice))
     {
-        box_->lineEdit()->installEventFilter(this);
+        // Keys reach the combo box, which holds the focus for its edit part and hands them
+        // on to it directly, past any filter on the edit part.
+        box_->installEventFilter(this);
         // Qt's combo box would also choose the item whose text equals the edit text when the
         // focus leaves it; leaving the drop-down is no choice.
         QObject::disconnect(box_->lineEdit(), SIGNAL(editingFinished()), box_, nullptr);
@@ -124,6 +126,12 @@ TFSelCon::TFSelCon(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FSelCon"));
     setWindowTitle(QStringLiteral("Параметры соединения"));
+    // The control sizes are made for an 11-pixel "MS Sans Serif"; where that face is missing,
+    // another sans-serif face at the same size keeps the captions inside their controls.
+    QFont face(QStringLiteral("MS Sans Serif"));
+    face.setStyleHint(QFont::SansSerif);
+    face.setPixelSize(11);
+    setFont(face);
     createControls();
     bindEvents();
     setFixedSize(249, 121);
@@ -144,6 +152,9 @@ void TFSelCon::createControls()
     place(Label2, "Label2", 8, 24, 73, 13);
     Label3 = new QLabel(QStringLiteral("Пароль"), this);
     place(Label3, "Label3", 8, 48, 38, 13);
+    // A label is as wide as its caption in whatever face it is drawn.
+    for (QLabel* label : {Label1, Label2, Label3})
+        label->adjustSize();
     tns = new QComboBox(this);
     tns->setEditable(true);
     tns->setInsertPolicy(QComboBox::NoInsert);

@@ -49,7 +49,8 @@ class TestFSelCon : public QObject {
         return items;
     }
 
-    static void Type(const QString& text) { QTest::keyClicks(FSelCon->ComboBox1->lineEdit(), text); }
+    // Keys go where the user's keys go: to the combo box, which holds the focus for its edit part.
+    static void Type(const QString& text) { QTest::keyClicks(FSelCon->ComboBox1, text); }
 
     static void SetShared(const QString& tns, const QString& user, const QString& password)
     {
@@ -134,7 +135,7 @@ private slots:
         WriteConFile(line + "\r\n");
         Show();
         SetShared("shared-db", "shared-user", "shared-pw");
-        QTest::keyClick(FSelCon->ComboBox1->lineEdit(), Qt::Key_Down);
+        QTest::keyClick(FSelCon->ComboBox1, Qt::Key_Down);
         QCOMPARE(FSelCon->ComboBox1->currentIndex(), 0);
         QCOMPARE(Boxes(), boxes);
         QCOMPARE(Shared(), boxes);
@@ -161,7 +162,7 @@ private slots:
         StorePassword("dialog-db", "stored-user", "from the store");
         WriteConFile("dialog-db;stored-user;;\r\n");
         Show();
-        QTest::keyClick(FSelCon->ComboBox1->lineEdit(), Qt::Key_Down);
+        QTest::keyClick(FSelCon->ComboBox1, Qt::Key_Down);
         QCOMPARE(Boxes(), QStringList({"dialog-db", "stored-user", "from the store"}));
         QCOMPARE(Shared(), Boxes());
     }
@@ -188,7 +189,7 @@ private slots:
 
         // Backspace only edits and forgets the choice, so completing again applies again.
         FSelCon->pas->setText("edited");
-        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClick(FSelCon->ComboBox1, Qt::Key_Backspace);
         QCOMPARE(FSelCon->ComboBox1->currentIndex(), -1);
         QCOMPARE(edit->text(), QString("prod2"));
         QCOMPARE(FSelCon->pas->text(), QString("edited"));
@@ -226,7 +227,7 @@ private slots:
         QCOMPARE(Shared(), QStringList({"s1", "s2", "s3"}));
 
         QTimer::singleShot(0, [] {
-            QTest::keyClick(FSelCon->ComboBox1->lineEdit(), Qt::Key_Down);
+            QTest::keyClick(FSelCon->ComboBox1, Qt::Key_Down);
             FSelCon->id->setText("edited after the choice");
             FSelCon->close();
         });
@@ -242,7 +243,7 @@ private slots:
         Show();
         QVERIFY(QTest::qWaitForWindowActive(FSelCon));
         QCOMPARE(QApplication::focusWidget(), FSelCon->Button1);
-        for (QWidget* w : std::initializer_list<QWidget*>{FSelCon->Button1, FSelCon->id, FSelCon->ComboBox1->lineEdit()})
+        for (QWidget* w : std::initializer_list<QWidget*>{FSelCon->Button1, FSelCon->id, FSelCon->ComboBox1})
             QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(FSelCon->isVisible());
         FSelCon->id->setFocus();
@@ -254,8 +255,8 @@ private slots:
         SetShared("s1", "s2", "s3");
         // Text equal to a preset's, yet not chosen: neither Enter nor leaving the box chooses it.
         FSelCon->ComboBox1->setEditText("a;b");
-        for (QWidget* w : std::initializer_list<QWidget*>{FSelCon->tns->lineEdit(), FSelCon->id, FSelCon->pas,
-                                                          FSelCon->ComboBox1->lineEdit()}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{FSelCon->tns, FSelCon->id, FSelCon->pas,
+                                                          FSelCon->ComboBox1}) {
             w->setFocus();
             QTest::keyClick(w, Qt::Key_Return);
         }
