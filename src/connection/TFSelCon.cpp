@@ -126,8 +126,8 @@ TFSelCon::TFSelCon(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FSelCon"));
     setWindowTitle(QStringLiteral("Параметры соединения"));
-    // The control sizes are made for an 11-pixel "MS Sans Serif"; where that face is missing,
-    // another sans-serif face at the same size keeps the captions inside their controls.
+    // The layout was made for an 11-pixel "MS Sans Serif"; where that face is missing, a
+    // sans-serif face of the same size stands in.
     QFont face(QStringLiteral("MS Sans Serif"));
     face.setStyleHint(QFont::SansSerif);
     face.setPixelSize(11);
