@@ -1,5 +1,7 @@
 #include "app/TMainForm.h"
 #include "connection/ConnectionString.h"
+#include "connection/PresetFile.h"
+#include "connection/TFSelCon.h"
 #include "platform/TADOQuery.h"
 #include "platform/TDBGrid.h"
 
@@ -10,6 +12,7 @@ const QString TableListStatement = QStringLiteral(
 
 void TMainForm::Open1Click()
 {
+    FSelCon->ShowModal();
     const std::array queries{ADOQuery1, ADOQuery2, ADOQuery3, ADOQuery4};
     for (TADOQuery* q : queries)
         q->Close();
@@ -25,6 +28,7 @@ void TMainForm::Open1Click()
         DBGrid1->ColumnField(0)->SetDisplayWidth(20);
         DBGrid1->ColumnField(1)->SetDisplayWidth(45);
         DBGrid1->ColumnField(2)->SetDisplayWidth(5);
+        RecordPreset(ConFileName, ConTns, ConUser, ConPas);
     }
     Opened = 1;
 }

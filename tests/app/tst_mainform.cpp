@@ -4,6 +4,7 @@
 #include "platform/TDBGrid.h"
 #include "support/TestSupport.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
@@ -90,7 +91,7 @@ private slots:
         TMainForm& f = window.Form();
         window.Open();
         QCOMPARE(f.Opened, 1);
-        f.ConTns = dir_.filePath("missing.db");
+        FSelCon->tns->setEditText(dir_.filePath("missing.db"));
         window.Open();
         QCOMPARE(f.Opened, 1);
         QCOMPARE(box.Texts().size(), 1);

@@ -1,6 +1,9 @@
 #include "BrowseTestSupport.h"
 #include "browse/Statements.h"
+#include "connection/TFSelCon.h"
 #include "support/TestSupport.h"
+
+#include <QComboBox>
 
 using namespace BrowseTest;
 using TestSupport::ErrorBoxCapture;
@@ -230,7 +233,7 @@ private slots:
         window.Open();
         SelectTable(f, "cl_client");
         PressKey(f, Qt::Key_F5);
-        f.ConTns = dir_.filePath("missing.db");
+        FSelCon->tns->setEditText(dir_.filePath("missing.db"));
         window.Open();
         QCOMPARE(f.Opened, 1);
         QVERIFY(!f.ADOQuery1->Active());

@@ -115,6 +115,8 @@ ErrorBoxCapture::~ErrorBoxCapture()
 #include "connection/TFSelCon.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -122,7 +124,13 @@ ErrorBoxCapture::~ErrorBoxCapture()
 namespace TestSupport {
 
 MainWindowFixture::MainWindowFixture(const QString& dataSource, const QString& user, const QString& password)
+    : previousDirectory_(QDir::currentPath())
 {
+    QDir::setCurrent(workingDirectory_.path());
+    QFile presets(QStringLiteral("ConFile"));
+    if (!presets.open(QIODevice::WriteOnly))
+        qFatal("cannot create the preset file of the test");
+    presets.close();
     form_ = new TMainForm;
     MainForm = form_;
     FSelCon = new TFSelCon;
@@ -141,6 +149,7 @@ MainWindowFixture::~MainWindowFixture()
     FSelCon = nullptr;
     delete form_;
     MainForm = nullptr;
+    QDir::setCurrent(previousDirectory_);
 }
 
 TMainForm& MainWindowFixture::Form() const

@@ -41,7 +41,8 @@ class TMainForm;
 namespace TestSupport {
 
 // The real main window and connection dialog, as start-up creates them, with the dialog's
-// boxes holding the given connection values; shown offscreen.
+// boxes holding the given connection values; shown offscreen. It runs in a working directory
+// of its own that holds an empty preset file, which the Open command needs.
 class MainWindowFixture {
 public:
     MainWindowFixture(const QString& dataSource, const QString& user = {}, const QString& password = {});
@@ -52,6 +53,8 @@ public:
     void Open();
 
 private:
+    QTemporaryDir workingDirectory_;
+    QString previousDirectory_;
     TMainForm* form_;
 };
 

@@ -1,0 +1,82 @@
+#include "app/TMainForm.h"
+#include "connection/CredentialStore.h"
+#include "connection/TFSelCon.h"
+#include "platform/TDBGrid.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using TestSupport::MainWindowFixture;
+
+namespace {
+
+QByteArray ConFileBytes()
+{
+    QFile file("ConFile");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no ConFile>");
+}
+
+} // namespace
+
+// The Open command end to end: the dialog, the connection, the recording of the preset.
+class TestOpenRecordsPreset : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString database_;
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("DICTVIEW_KEYRING") != QLatin1String("1"))
+            QFAIL("no unlocked keyring on the session bus: run the tests through tests/support/run-tests.sh");
+        database_ = TestSupport::CreateSqliteDatabase(dir_, TestSupport::DictionaryFixtureSql());
+    }
+
+    void openRecordsThePresetAndReopenOffersIt()
+    {
+        TestSupport::ErrorBoxCapture box;
+        MainWindowFixture window(database_, "analyst", "s3cret");
+        TMainForm& f = window.Form();
+        window.Open();
+        QCOMPARE(f.Opened, 1);
+        QCOMPARE(ConFileBytes(), database_.toUtf8() + ";analyst;;\r\n");
+        QCOMPARE(LookUpPassword(database_, "analyst").value_or("<none>"), QString("s3cret"));
+
+        // Next time the user empties the boxes and picks the recorded preset.
+        QTimer::singleShot(0, [] {
+            FSelCon->id->clear();
+            FSelCon->pas->clear();
+            QTest::keyClick(FSelCon->ComboBox1, Qt::Key_Down);
+            FSelCon->Button1->click();
+        });
+        f.Open1->trigger();
+        QCOMPARE(QStringList({f.ConTns, f.ConUser, f.ConPas}), QStringList({database_, "analyst", "s3cret"}));
+        QCOMPARE(ConFileBytes(), database_.toUtf8() + ";analyst;;\r\n");
+        QCOMPARE(box.Texts(), QStringList());
+    }
+
+    // The table list is filled, the error is reported on showing and on recording, and the
+    // command stops short of marking the connection open.
+    void openWithoutThePresetFile()
+    {
+        StorePassword(database_, "analyst", "kept");
+        TestSupport::ErrorBoxCapture box;
+        MainWindowFixture window(database_, "analyst", "not to be stored");
+        QVERIFY(QFile::remove("ConFile"));
+        TMainForm& f = window.Form();
+        window.Open();
+        QCOMPARE(box.Texts(), QStringList({"Cannot open file ConFile.", "Cannot open file ConFile."}));
+        QCOMPARE(f.Opened, 0);
+        QCOMPARE(f.DBGrid1->model()->rowCount(), 3);
+        QVERIFY(!QFile::exists("ConFile"));
+        QCOMPARE(LookUpPassword(database_, "analyst").value_or("<none>"), QString("kept"));
+    }
+};
+
+QTEST_MAIN(TestOpenRecordsPreset)
+#include "tst_openrecordspreset.moc"
