@@ -314,23 +314,23 @@ private slots:
         TMainForm& f = window.Form();
         window.Open();
         TDBGrid* grid = f.DBGrid1;
-        const int visible = grid->viewport()->height() / grid->rowHeight(0);
-        QVERIFY(visible > 5 && visible < 150);
+        // Where the found row should stand, from the rows the grid shows once it has settled.
+        enum Place { Middle, First, Last };
         const struct {
             const char* text;
             int row;
-            int top;
-        } cases[] = {
-            {"t150", 150, 150 - (visible - 1) / 2},
-            {"t002", 2, 0},
-            {"t198", 198, 200 - visible},
-            {"t100", 100, 100 - (visible - 1) / 2},
-        };
+            Place place;
+        } cases[] = {{"t150", 150, Middle}, {"t002", 2, First}, {"t198", 198, Last}, {"t100", 100, Middle}};
         for (const auto& c : cases) {
             f.FindDialog1->SetFindText(c.text);
             f.FindDialog1Find();
+            const int visible = grid->viewport()->height() / grid->rowHeight(0);
+            QVERIFY(visible > 5 && visible < 150);
             QCOMPARE(grid->currentIndex().row(), c.row);
-            QCOMPARE(grid->rowAt(0), c.top);
+            if (c.place == Last) // the rows after it run out: the last row stands at the bottom
+                QCOMPARE(grid->rowAt(grid->viewport()->height() - 1), 199);
+            else
+                QCOMPARE(grid->rowAt(0), c.place == First ? 0 : c.row - (visible - 1) / 2);
         }
     }
 
