@@ -95,9 +95,6 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-const QString TableListStatement = QStringLiteral(
-    "select t_name Наименование,t_comment Описание,t_id Номер from fmt_names order by t_name");
-
 // The program's own window and commands, offscreen.
 class Program {
 public:
@@ -161,7 +158,7 @@ void MeasureOpen(Program& program, const Floor& floor)
     std::vector<double> ours, base;
     for (int i = 0; i < Repeats; ++i) {
         ours.push_back(program.Open());
-        base.push_back(Milliseconds([&] { floor.Run(TableListStatement); }));
+        base.push_back(Milliseconds([&] { floor.Run(TableListStatement()); }));
     }
     Report("Open", ours, base);
 }

@@ -3,6 +3,11 @@
 #include "browse/TableNameRule.h"
 #include "platform/Exceptions.h"
 
+QString TableListStatement()
+{
+    return QStringLiteral("select t_name Наименование,t_comment Описание,t_id Номер from fmt_names order by t_name");
+}
+
 QString FieldsStatement(int formatNumber)
 {
     return QStringLiteral(

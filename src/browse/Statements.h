@@ -5,6 +5,9 @@
 // The statements of the structure and content views. The format number is written in
 // plain decimal: a minus sign when negative, no leading zeros, no grouping, no blank.
 
+// One row per table of the dictionary, by name: name, description, format number.
+QString TableListStatement();
+
 // One row per field of the format: name, description, type shown as text, size, offset.
 QString FieldsStatement(int formatNumber);
 

@@ -1,14 +1,10 @@
 #include "app/TMainForm.h"
+#include "browse/Statements.h"
 #include "connection/ConnectionString.h"
 #include "connection/PresetFile.h"
 #include "connection/TFSelCon.h"
 #include "platform/TADOQuery.h"
 #include "platform/TDBGrid.h"
-
-namespace {
-const QString TableListStatement = QStringLiteral(
-    "select t_name Наименование,t_comment Описание,t_id Номер from fmt_names order by t_name");
-}
 
 void TMainForm::Open1Click()
 {
@@ -22,7 +18,7 @@ void TMainForm::Open1Click()
     ADOQuery1->Close();
     for (TADOQuery* q : queries)
         q->SQLClear();
-    ADOQuery1->SQLAdd(TableListStatement);
+    ADOQuery1->SQLAdd(TableListStatement());
     ADOQuery1->Open();
     if (ADOQuery1->Active()) {
         DBGrid1->ColumnField(0)->SetDisplayWidth(20);
