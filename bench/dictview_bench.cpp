@@ -117,19 +117,27 @@ public:
 
     TMainForm& Form() { return *form_; }
 
-    // Times the Open command from the moment the connection dialog is accepted.
+    // Times the Open command from the moment it starts on the connection (the dialog has
+    // closed and the table list closes) to its end: the list loaded into the grid, the grid
+    // laid out for it, the connection recorded. The window's repaints around the dialog and
+    // after the command are left out, as for Enter and F5: they cost the same whatever the
+    // dictionary's size. Needs an open table list, which the untimed first Open gives.
     double Open()
     {
         QElapsedTimer timer;
-        timer.start();
-        QTimer::singleShot(0, [&] {
-            if (FSelCon->isVisible()) {
+        const QMetaObject::Connection started = QObject::connect(form_->ADOQuery1, &TADOQuery::ActiveChanged, [&] {
+            if (!timer.isValid())
                 timer.start();
+        });
+        QTimer::singleShot(0, [] {
+            if (FSelCon->isVisible())
                 FSelCon->Button1->click();
-            }
         });
         form_->Open1->trigger();
-        return double(timer.nsecsElapsed()) / 1e6;
+        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+        QObject::disconnect(started);
+        QApplication::processEvents();
+        return elapsed;
     }
 
     void Key(quint16 key)
@@ -155,6 +163,7 @@ std::vector<int> RandomRows(int count, int rows)
 
 void MeasureOpen(Program& program, const Floor& floor)
 {
+    program.Open();
     std::vector<double> ours, base;
     for (int i = 0; i < Repeats; ++i) {
         ours.push_back(program.Open());

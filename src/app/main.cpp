@@ -1,4 +1,5 @@
 #include "app/TMainForm.h"
+#include "connection/CredentialStore.h"
 #include "connection/InitialSettings.h"
 #include "connection/TFSelCon.h"
 #include "platform/Application.h"
@@ -33,5 +34,6 @@ int main(int argc, char** argv)
         return 0;
     }
     QApplication::exec();
+    FinishPendingStores();
     return 0;
 }

@@ -1,8 +1,13 @@
 #include "connection/CredentialStore.h"
 
+#include <QCryptographicHash>
 #include <QEventLoop>
+#include <QHash>
+#include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
+#include <functional>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -16,12 +21,27 @@ QString CredentialKey(const QString& tns, const QString& user)
     return QString::number(tns.size()) + u':' + tns + u';' + user;
 }
 
-struct JobOutcome {
-    bool finished = false;
-    QKeychain::Error error = QKeychain::NoError;
-    QString errorString;
-    QString password;
-};
+// What the store is known to hold, from this process's own answered requests, so that
+// opening the same connection again does not rewrite the keyring each time. A digest, so
+// this keeps no second copy of any secret.
+QHash<QString, QByteArray>& KnownStored()
+{
+    static QHash<QString, QByteArray> known;
+    return known;
+}
+
+QByteArray Digest(const QString& password)
+{
+    return QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
+}
+
+// Stores run in the background: the command that recorded the connection does not wait
+// for the keyring to write its file. A job leaves this set when it ends.
+QSet<QKeychain::Job*>& PendingStores()
+{
+    static QSet<QKeychain::Job*> pending;
+    return pending;
+}
 
 // The store runs one job at a time, so a job that never ended would hold back every later
 // one: while it is pending, later requests fail at once instead of waiting for it.
@@ -36,37 +56,38 @@ void Warn(const char* what, const QString& reason)
     qWarning("dictview: credential store: %s: %s", what, qPrintable(reason));
 }
 
-// Waits for the job in a local event loop that leaves user input queued, so no other
-// command can run in the middle of the handler that asked. The job deletes itself when it
-// ends; one that outlives the wait is left to do so, since the store's pending callback
-// still points at it.
-JobOutcome RunJob(QKeychain::Job* job)
+bool RefusedBehindStalledJob(QKeychain::Job* job, const char* what)
 {
-    JobOutcome outcome;
-    if (StalledJob()) {
-        delete job;
-        outcome.errorString = QStringLiteral("an earlier request is still unanswered");
-        return outcome;
-    }
+    if (!StalledJob())
+        return false;
+    delete job;
+    Warn(what, QStringLiteral("an earlier request is still unanswered"));
+    return true;
+}
+
+void Prepare(QKeychain::Job* job, const QString& key)
+{
+    job->setKey(key);
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
+}
+
+// Runs a local event loop that leaves user input queued, so no other command can run in
+// the middle of the handler that waits, until `done` holds after one of the jobs ends, or
+// the timeout passes.
+bool WaitUntil(const std::function<bool()>& done, const QList<QKeychain::Job*>& jobs)
+{
+    if (done())
+        return true;
     QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [&](QKeychain::Job* done) {
-        outcome.finished = true;
-        outcome.error = done->error();
-        outcome.errorString = done->errorString();
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-            outcome.password = read->textData();
-        loop.quit();
-    });
+    for (QKeychain::Job* job : jobs)
+        QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
     QTimer::singleShot(CredentialStoreTimeout, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    job->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!outcome.finished) {
-        StalledJob() = job;
-        outcome.errorString = QStringLiteral("no answer within %1 ms").arg(CredentialStoreTimeout.count());
-    }
-    return outcome;
+    return done();
 }
 
 } // namespace
@@ -74,21 +95,60 @@ JobOutcome RunJob(QKeychain::Job* job)
 std::optional<QString> LookUpPassword(const QString& tns, const QString& user)
 {
     auto* job = new QKeychain::ReadPasswordJob(ServiceName);
-    job->setKey(CredentialKey(tns, user));
-    const JobOutcome outcome = RunJob(job);
-    if (outcome.finished && outcome.error == QKeychain::NoError)
-        return outcome.password;
-    if (!outcome.finished || outcome.error != QKeychain::EntryNotFound)
-        Warn("look-up failed", outcome.errorString);
-    return std::nullopt;
+    if (RefusedBehindStalledJob(job, "look-up failed"))
+        return std::nullopt;
+    const QString key = CredentialKey(tns, user);
+    Prepare(job, key);
+    bool finished = false;
+    std::optional<QString> found;
+    QObject::connect(job, &QKeychain::Job::finished, job, [&finished, &found, key](QKeychain::Job* done) {
+        finished = true;
+        if (done->error() == QKeychain::NoError) {
+            found = static_cast<QKeychain::ReadPasswordJob*>(done)->textData();
+            KnownStored().insert(key, Digest(*found));
+            return;
+        }
+        KnownStored().remove(key);
+        if (done->error() != QKeychain::EntryNotFound)
+            Warn("look-up failed", done->errorString());
+    });
+    job->start();
+    // The job deletes itself when it ends; one that outlives the wait is left to do so, since
+    // the store's pending callback still points at it.
+    if (!WaitUntil([&finished] { return finished; }, {job})) {
+        QObject::disconnect(job, &QKeychain::Job::finished, job, nullptr);
+        StalledJob() = job;
+        Warn("look-up failed", QStringLiteral("no answer within %1 ms").arg(CredentialStoreTimeout.count()));
+    }
+    return found;
 }
 
 void StorePassword(const QString& tns, const QString& user, const QString& password)
 {
+    const QString key = CredentialKey(tns, user);
+    const QByteArray digest = Digest(password);
+    if (KnownStored().value(key) == digest)
+        return;
     auto* job = new QKeychain::WritePasswordJob(ServiceName);
-    job->setKey(CredentialKey(tns, user));
+    if (RefusedBehindStalledJob(job, "password not stored"))
+        return;
+    Prepare(job, key);
     job->setTextData(password);
-    const JobOutcome outcome = RunJob(job);
-    if (!outcome.finished || outcome.error != QKeychain::NoError)
-        Warn("password not stored", outcome.errorString);
+    QObject::connect(job, &QKeychain::Job::finished, job, [key, digest](QKeychain::Job* done) {
+        PendingStores().remove(done);
+        if (done->error() == QKeychain::NoError) {
+            KnownStored().insert(key, digest);
+            return;
+        }
+        KnownStored().remove(key);
+        Warn("password not stored", done->errorString());
+    });
+    PendingStores().insert(job);
+    job->start();
+}
+
+void FinishPendingStores()
+{
+    if (!WaitUntil([] { return PendingStores().isEmpty(); }, PendingStores().values()))
+        Warn("password not stored", QStringLiteral("no answer within %1 ms").arg(CredentialStoreTimeout.count()));
 }

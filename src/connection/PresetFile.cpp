@@ -96,6 +96,9 @@ void RecordPreset(const QString& fileName, const QString& ConTns, const QString&
 {
     const QByteArray text = ReadWholeFile(fileName);
     const QByteArray presetLine = ConTns.toUtf8() + ';' + ConUser.toUtf8() + ";;";
-    ReplaceWholeFile(fileName, WithPresetLine(text, presetLine));
+    // Opening a recorded connection again leaves the file alone: nothing to write, no disk flush.
+    const QByteArray content = WithPresetLine(text, presetLine);
+    if (content != text)
+        ReplaceWholeFile(fileName, content);
     StorePassword(ConTns, ConUser, ConPas);
 }

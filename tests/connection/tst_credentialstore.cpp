@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +47,18 @@ private slots:
         // An empty password is kept too, and is not the same as none.
         StorePassword("ORCL", "scott", "");
         QCOMPARE(Found("ORCL", "scott"), "");
+    }
+
+    // A store goes on in the background; the program waits for it before it ends, so another
+    // client of the keyring finds the password then.
+    void pendingStoreIsFinishedBeforeTheEnd()
+    {
+        StorePassword("FINISH-DB", "scott", "stored in the background");
+        FinishPendingStores();
+        QProcess lookup;
+        lookup.start("secret-tool", {"lookup", "server", "dictview", "user", "9:FINISH-DB;scott"});
+        QVERIFY(lookup.waitForFinished(20000));
+        QCOMPARE(lookup.readAllStandardOutput(), QByteArray("stored in the background"));
     }
 
     // Pairs that a key glued together from the two parts would confuse.

@@ -219,6 +219,14 @@ private slots:
                                                        | QFile::ReadOther | QFile::ExeOther));
         QCOMPARE(RecordPresetInChild(BecomeUnprivileged), QStringLiteral("Cannot create file ConFile"));
         QCOMPARE(ReadBytes(QStringLiteral("ConFile")), before);
+
+        // A connection recorded already needs no write, so the same file gives no error.
+        const QByteArray recorded("x;y;;\r\ndb;scott;;\r\n");
+        QVERIFY(QFile::setPermissions(QStringLiteral("ConFile"), QFile::ReadOwner | QFile::WriteOwner));
+        WriteBytes(QStringLiteral("ConFile"), recorded);
+        QVERIFY(QFile::setPermissions(QStringLiteral("ConFile"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QCOMPARE(RecordPresetInChild(BecomeUnprivileged), QStringLiteral("no error"));
+        QCOMPARE(ReadBytes(QStringLiteral("ConFile")), recorded);
     }
 
     // A file size limit makes the write fail part-way, as a full disk would.

@@ -114,6 +114,7 @@ ErrorBoxCapture::~ErrorBoxCapture()
 #include "app/TMainForm.h"
 #include "connection/TFSelCon.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -164,6 +165,9 @@ void MainWindowFixture::Open()
             FSelCon->Button1->click();
     });
     form_->Open1->trigger();
+    // The window takes the activation back from the dialog through queued events; a user
+    // goes on only after that.
+    QApplication::processEvents();
 }
 
 } // namespace TestSupport
