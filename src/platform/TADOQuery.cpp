@@ -370,9 +370,11 @@ void TADOQuery::EnableControls()
 {
     if (disableCount_ == 0 || --disableCount_ > 0)
         return;
+    // New rows and fields include whatever happened to the fields meanwhile.
+    const bool fieldsChanged = std::exchange(fieldsDeferred_, false);
     if (std::exchange(activeDeferred_, false))
         emit ActiveChanged();
-    if (std::exchange(fieldsDeferred_, false))
+    else if (fieldsChanged)
         emit FieldsChanged();
     if (std::exchange(moveDeferred_, false))
         emit CurrentRowChanged(current_);

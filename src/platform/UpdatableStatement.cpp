@@ -1,14 +1,19 @@
 #include "platform/UpdatableStatement.h"
 
-#include <QSet>
+#include <algorithm>
+#include <initializer_list>
+#include <span>
 
 namespace {
 
+// Tokens look into the statement text; only a quoted name, whose doubled quotes must be
+// undone, has text of its own. Parsing runs on every opened statement, so it allocates little.
 struct Token {
     enum class Kind { Word, Quoted, Literal, Symbol, End } kind = Kind::End;
-    QString text;        // a word as written, a quoted name without its quotes, a symbol
+    QStringView text;    // a word as written, a symbol; for a quoted name see `unquoted`
     qsizetype begin = 0; // offsets in the statement text
     qsizetype end = 0;
+    QString unquoted;    // a quoted name without its quotes
 };
 
 bool IsWordStart(QChar c)
@@ -22,14 +27,16 @@ bool IsWordPart(QChar c)
 }
 
 // Reads the text enclosed by quote at from; the quote doubled stands for itself. Returns the
-// offset after the closing quote, or -1 when it is missing.
-qsizetype ReadQuoted(const QString& sql, qsizetype from, QChar quote, QString& text)
+// offset after the closing quote, or -1 when it is missing. The text is kept only when asked.
+qsizetype ReadQuoted(const QString& sql, qsizetype from, QChar quote, QString* text)
 {
     for (qsizetype i = from + 1; i < sql.size(); ++i) {
         if (sql[i] != quote) {
-            text += sql[i];
+            if (text)
+                *text += sql[i];
         } else if (i + 1 < sql.size() && sql[i + 1] == quote) {
-            text += quote;
+            if (text)
+                *text += quote;
             ++i;
         } else {
             return i + 1;
@@ -41,16 +48,17 @@ qsizetype ReadQuoted(const QString& sql, qsizetype from, QChar quote, QString& t
 // Comments are skipped; an unterminated quote, string or comment gives nothing.
 std::optional<std::vector<Token>> Tokenize(const QString& sql)
 {
+    const QStringView view(sql);
     std::vector<Token> tokens;
     qsizetype i = 0;
     while (i < sql.size()) {
         const QChar c = sql[i];
         if (c.isSpace()) {
             ++i;
-        } else if (c == u'-' && sql.mid(i, 2) == QLatin1String("--")) {
+        } else if (c == u'-' && view.mid(i, 2) == QLatin1String("--")) {
             const qsizetype eol = sql.indexOf(u'\n', i);
             i = eol < 0 ? sql.size() : eol + 1;
-        } else if (c == u'/' && sql.mid(i, 2) == QLatin1String("/*")) {
+        } else if (c == u'/' && view.mid(i, 2) == QLatin1String("/*")) {
             const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
             if (close < 0)
                 return std::nullopt;
@@ -59,56 +67,60 @@ std::optional<std::vector<Token>> Tokenize(const QString& sql)
             qsizetype j = i + 1;
             while (j < sql.size() && IsWordPart(sql[j]))
                 ++j;
-            tokens.push_back({Token::Kind::Word, sql.mid(i, j - i), i, j});
+            tokens.push_back({Token::Kind::Word, view.mid(i, j - i), i, j, {}});
             i = j;
         } else if (c == u'"' || c == u'\'') {
+            const bool name = c == u'"';
             QString text;
-            const qsizetype j = ReadQuoted(sql, i, c, text);
+            const qsizetype j = ReadQuoted(sql, i, c, name ? &text : nullptr);
             if (j < 0)
                 return std::nullopt;
-            tokens.push_back({c == u'"' ? Token::Kind::Quoted : Token::Kind::Literal, text, i, j});
+            tokens.push_back({name ? Token::Kind::Quoted : Token::Kind::Literal, view.mid(i, j - i), i, j, text});
             i = j;
         } else if (c.isDigit()) {
             qsizetype j = i + 1;
             while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'.'))
                 ++j;
-            tokens.push_back({Token::Kind::Literal, sql.mid(i, j - i), i, j});
+            tokens.push_back({Token::Kind::Literal, view.mid(i, j - i), i, j, {}});
             i = j;
         } else {
-            tokens.push_back({Token::Kind::Symbol, QString(c), i, i + 1});
+            tokens.push_back({Token::Kind::Symbol, view.mid(i, 1), i, i + 1, {}});
             ++i;
         }
     }
-    tokens.push_back({Token::Kind::End, {}, sql.size(), sql.size()});
+    tokens.push_back({Token::Kind::End, {}, sql.size(), sql.size(), {}});
     return tokens;
 }
 
 bool IsWord(const Token& t, const char* word)
 {
-    return t.kind == Token::Kind::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    const QLatin1String w(word);
+    return t.kind == Token::Kind::Word && t.text.size() == w.size() && t.text.compare(w, Qt::CaseInsensitive) == 0;
 }
 
 bool IsSymbol(const Token& t, char symbol)
 {
-    return t.kind == Token::Kind::Symbol && t.text == QLatin1Char(symbol);
+    return t.kind == Token::Kind::Symbol && t.text.front() == QLatin1Char(symbol);
+}
+
+bool IsAnyWord(const Token& t, std::initializer_list<const char*> words)
+{
+    return std::any_of(words.begin(), words.end(), [&t](const char* word) { return IsWord(t, word); });
 }
 
 // Words that read like a column but are values the database makes up.
-bool IsPseudoColumn(const QString& word)
+bool IsPseudoColumn(const Token& t)
 {
-    static const QSet<QString> words = {
-        "null", "true", "false", "default", "rownum", "rowid", "level", "sysdate", "systimestamp", "user",
-        "uid", "current_date", "current_time", "current_timestamp", "localtime", "localtimestamp",
-        "current_user", "session_user"};
-    return words.contains(word.toLower());
+    return IsAnyWord(t, {"null", "true", "false", "default", "rownum", "rowid", "level", "sysdate", "systimestamp",
+                         "user", "uid", "current_date", "current_time", "current_timestamp", "localtime",
+                         "localtimestamp", "current_user", "session_user"});
 }
 
 // Clauses after which a row of the result is no longer one row of the table.
 bool EndsUpdatability(const Token& t)
 {
-    static const QSet<QString> words = {"group", "having", "union", "intersect", "except", "minus",
-                                        "connect", "start", "window", "join"};
-    return t.kind == Token::Kind::Word && words.contains(t.text.toLower());
+    return IsAnyWord(t, {"group", "having", "union", "intersect", "except", "minus", "connect", "start", "window",
+                         "join"});
 }
 
 // Every driver's escapeIdentifier splits a name at "." and leaves one that starts or ends
@@ -147,15 +159,15 @@ private:
 
     static std::optional<UpdatableStatement::Identifier> Name(const Token& t)
     {
-        if (t.kind == Token::Kind::Word && !IsPseudoColumn(t.text))
-            return UpdatableStatement::Identifier{t.text, true};
-        if (t.kind == Token::Kind::Quoted && CanBeQuoted(t.text))
-            return UpdatableStatement::Identifier{t.text, false};
+        if (t.kind == Token::Kind::Word && !IsPseudoColumn(t))
+            return UpdatableStatement::Identifier{t.text.toString(), true};
+        if (t.kind == Token::Kind::Quoted && CanBeQuoted(t.unquoted))
+            return UpdatableStatement::Identifier{t.unquoted, false};
         return std::nullopt;
     }
 
     // "*", "name", "name alias" or "name as alias"; anything else is computed.
-    static UpdatableStatement::Item Classify(const std::vector<Token>& item)
+    static UpdatableStatement::Item Classify(std::span<const Token> item)
     {
         using Kind = UpdatableStatement::Item::Kind;
         if (item.size() == 1 && IsSymbol(item[0], '*'))
@@ -172,17 +184,17 @@ private:
 
     bool ReadItems(UpdatableStatement& s)
     {
-        std::vector<Token> item;
+        qsizetype itemBegin = pos_;
         int depth = 0;
         for (;; ++pos_) {
             const Token& t = Peek();
             if (t.kind == Token::Kind::End)
                 return false;
             if (depth == 0 && (IsSymbol(t, ',') || IsWord(t, "from"))) {
-                if (item.empty())
+                if (pos_ == itemBegin)
                     return false;
-                s.items_.push_back(Classify(item));
-                item.clear();
+                s.items_.push_back(Classify(std::span(tokens_).subspan(size_t(itemBegin), size_t(pos_ - itemBegin))));
+                itemBegin = pos_ + 1;
                 if (IsWord(t, "from")) {
                     ++pos_;
                     return true;
@@ -193,7 +205,6 @@ private:
                 ++depth;
             else if (IsSymbol(t, ')'))
                 --depth;
-            item.push_back(t);
         }
     }
 
