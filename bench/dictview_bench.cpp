@@ -34,8 +34,8 @@
 namespace {
 
 constexpr unsigned Seed = 20261215;
-constexpr int Repeats = 5;
-constexpr int LargeRepeats = 3;
+constexpr int Repeats = 15;
+constexpr int LargeRepeats = 5;
 constexpr int EnterTables = 100;
 
 double Median(std::vector<double> v)
@@ -272,6 +272,14 @@ void MeasureFind(Program& program)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each Open records its connection; the password of a throwaway database has no place in
+    // the user's keyring. With no session bus the store says so once per Open: not shown.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+    static const QtMessageHandler previousHandler =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!message.startsWith(QLatin1String("dictview: credential store")))
+                previousHandler(type, context, message);
+        });
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big-dictionary.db"));
