@@ -1,5 +1,6 @@
 #include "app/TMainForm.h"
 
+#include "browse/ViewSteps.h"
 #include "connection/TFSelCon.h"
 #include "platform/Application.h"
 #include "platform/TADOQuery.h"
@@ -38,9 +39,9 @@ QVBoxLayout* StackInside(QWidget* panel, int margin)
     return layout;
 }
 
-QLabel* CreateCaption(const char* name, const QString& text, QWidget* parent)
+QLabel* CreateCaption(const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(text);
     label->setObjectName(QLatin1String(name));
     // A caption longer than the pane is cut at its right edge, never widening the pane.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -134,9 +135,9 @@ void TMainForm::createPanes()
     DBGrid2 = createGrid("DBGrid2", "DataSource2", ADOQuery2, false);
     DBGrid3 = createGrid("DBGrid3", "DataSource3", ADOQuery3, false);
     DBGrid4 = createGrid("DBGrid4", "DataSource4", ADOQuery4, false);
-    LPole = CreateCaption("LPole", QStringLiteral("Поля таблицы: "), nullptr);
-    LKey = CreateCaption("LKey", QStringLiteral("Ключи таблицы: "), nullptr);
-    Lall = CreateCaption("Lall", QStringLiteral("Содержимое таблицы: "), nullptr);
+    LPole = CreateCaption("LPole", FieldsCaption);
+    LKey = CreateCaption("LKey", KeysCaption);
+    Lall = CreateCaption("Lall", ContentCaption);
 
     // The content grid and its caption fill what the keys grid leaves of the lower right.
     auto* contentPane = new QWidget;

@@ -1,17 +1,10 @@
 #pragma once
 
+#include "platform/ConnectionAttributes.h"
+
 #include <QString>
 
 // "Provider=OraOLEDB.Oracle.1;Password=…;Persist Security Info=True;User ID=…;Data Source=…".
 // A value that holds ";", "=", a quote or blanks at its edges is double-quoted, so a typed
 // value can never add or change an attribute; plain values stand as typed.
 QString BuildConnectionString(const QString& ConTns, const QString& ConUser, const QString& ConPas);
-
-struct ConnectionParameters {
-    QString provider;
-    QString password;
-    QString user;
-    QString dataSource;
-};
-
-ConnectionParameters ParseConnectionString(const QString& connectionString);

@@ -56,20 +56,27 @@ void Warn(const char* what, const QString& reason)
     qWarning("dictview: credential store: %s: %s", what, qPrintable(reason));
 }
 
-bool RefusedBehindStalledJob(QKeychain::Job* job, const char* what)
+QString NoAnswer()
+{
+    return QStringLiteral("no answer within %1 ms").arg(CredentialStoreTimeout.count());
+}
+
+bool RefusedBehindStalledJob(const char* what)
 {
     if (!StalledJob())
         return false;
-    delete job;
     Warn(what, QStringLiteral("an earlier request is still unanswered"));
     return true;
 }
 
-void Prepare(QKeychain::Job* job, const QString& key)
+template <class Job>
+Job* NewJob(const QString& key)
 {
+    auto* job = new Job(ServiceName);
     job->setKey(key);
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
+    return job;
 }
 
 // Runs a local event loop that leaves user input queued, so no other command can run in
@@ -94,11 +101,10 @@ bool WaitUntil(const std::function<bool()>& done, const QList<QKeychain::Job*>& 
 
 std::optional<QString> LookUpPassword(const QString& tns, const QString& user)
 {
-    auto* job = new QKeychain::ReadPasswordJob(ServiceName);
-    if (RefusedBehindStalledJob(job, "look-up failed"))
+    if (RefusedBehindStalledJob("look-up failed"))
         return std::nullopt;
     const QString key = CredentialKey(tns, user);
-    Prepare(job, key);
+    auto* job = NewJob<QKeychain::ReadPasswordJob>(key);
     bool finished = false;
     std::optional<QString> found;
     QObject::connect(job, &QKeychain::Job::finished, job, [&finished, &found, key](QKeychain::Job* done) {
@@ -118,7 +124,7 @@ std::optional<QString> LookUpPassword(const QString& tns, const QString& user)
     if (!WaitUntil([&finished] { return finished; }, {job})) {
         QObject::disconnect(job, &QKeychain::Job::finished, job, nullptr);
         StalledJob() = job;
-        Warn("look-up failed", QStringLiteral("no answer within %1 ms").arg(CredentialStoreTimeout.count()));
+        Warn("look-up failed", NoAnswer());
     }
     return found;
 }
@@ -129,10 +135,9 @@ void StorePassword(const QString& tns, const QString& user, const QString& passw
     const QByteArray digest = Digest(password);
     if (KnownStored().value(key) == digest)
         return;
-    auto* job = new QKeychain::WritePasswordJob(ServiceName);
-    if (RefusedBehindStalledJob(job, "password not stored"))
+    if (RefusedBehindStalledJob("password not stored"))
         return;
-    Prepare(job, key);
+    auto* job = NewJob<QKeychain::WritePasswordJob>(key);
     job->setTextData(password);
     QObject::connect(job, &QKeychain::Job::finished, job, [key, digest](QKeychain::Job* done) {
         PendingStores().remove(done);
@@ -150,5 +155,5 @@ void StorePassword(const QString& tns, const QString& user, const QString& passw
 void FinishPendingStores()
 {
     if (!WaitUntil([] { return PendingStores().isEmpty(); }, PendingStores().values()))
-        Warn("password not stored", QStringLiteral("no answer within %1 ms").arg(CredentialStoreTimeout.count()));
+        Warn("password not stored", NoAnswer());
 }

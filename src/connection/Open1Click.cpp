@@ -1,5 +1,6 @@
 #include "app/TMainForm.h"
 #include "browse/Statements.h"
+#include "browse/ViewSteps.h"
 #include "connection/ConnectionString.h"
 #include "connection/PresetFile.h"
 #include "connection/TFSelCon.h"
@@ -19,12 +20,14 @@ void TMainForm::Open1Click()
     for (TADOQuery* q : queries)
         q->SQLClear();
     ADOQuery1->SQLAdd(TableListStatement());
-    ADOQuery1->Open();
-    if (ADOQuery1->Active()) {
-        DBGrid1->ColumnField(0)->SetDisplayWidth(20);
-        DBGrid1->ColumnField(1)->SetDisplayWidth(45);
-        DBGrid1->ColumnField(2)->SetDisplayWidth(5);
-        RecordPreset(ConFileName, ConTns, ConUser, ConPas);
+    {
+        // The table list's grid is laid out once, for the new rows and their widths together.
+        const ControlsDisabled list(*ADOQuery1);
+        ADOQuery1->Open();
+        if (ADOQuery1->Active())
+            SetDisplayWidths(*DBGrid1, {20, 45, 5});
     }
+    if (ADOQuery1->Active())
+        RecordPreset(ConFileName, ConTns, ConUser, ConPas);
     Opened = 1;
 }

@@ -54,13 +54,17 @@ QList<Attribute> Parse(const QString& text)
     return result;
 }
 
-std::optional<QString> Value(const QList<Attribute>& attributes, const QString& name)
-{
-    std::optional<QString> found;
-    for (const Attribute& a : attributes)
-        if (a.name.compare(name, Qt::CaseInsensitive) == 0)
-            found = a.value;
-    return found;
-}
-
 } // namespace ConnectionAttributes
+
+ConnectionParameters ParseConnectionString(const QString& connectionString)
+{
+    const auto attributes = ConnectionAttributes::Parse(connectionString);
+    auto value = [&attributes](const char* name) {
+        QString found;
+        for (const auto& a : attributes)
+            if (a.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                found = a.value;
+        return found;
+    };
+    return {value("Provider"), value("Password"), value("User ID"), value("Data Source")};
+}

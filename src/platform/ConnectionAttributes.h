@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 // The attribute list of a connection string: "Name=value;Name=value". A value that could
 // be mistaken for list syntax is double-quoted, so no value can add or change an attribute.
@@ -18,7 +17,15 @@ struct Attribute {
 // Reads both the plain and the quoted form; names keep their spelling.
 QList<Attribute> Parse(const QString& connectionString);
 
-// The value of the last attribute of that name, compared without regard to case.
-std::optional<QString> Value(const QList<Attribute>& attributes, const QString& name);
-
 } // namespace ConnectionAttributes
+
+// The attributes a connection is made from; of several with one name (in any case) the
+// last counts, and a missing one is empty.
+struct ConnectionParameters {
+    QString provider;
+    QString password;
+    QString user;
+    QString dataSource;
+};
+
+ConnectionParameters ParseConnectionString(const QString& connectionString);

@@ -58,6 +58,17 @@ QString OdbcPassword(const QString& password)
     return password.isEmpty() ? password : Braced(password);
 }
 
+// The password as typed, which is what a driver's error text would echo.
+QString PlainPassword(const QSqlDatabase& db)
+{
+    QString password = db.password();
+    if (db.driverName() == QLatin1String("QODBC") && password.startsWith(u'{')) {
+        password = password.mid(1, password.size() - 2);
+        password.replace(QStringLiteral("}}"), QStringLiteral("}"));
+    }
+    return password;
+}
+
 void ConfigureSqlite(QSqlDatabase& db, const QString& location)
 {
     const QString path = location.startsWith(SqlitePrefix, Qt::CaseInsensitive)
@@ -100,11 +111,6 @@ void ConfigurePostgres(QSqlDatabase& db, const QString& location)
     db.setConnectOptions(options);
 }
 
-QString Attribute(const QList<ConnectionAttributes::Attribute>& attributes, const char* name)
-{
-    return ConnectionAttributes::Value(attributes, QLatin1String(name)).value_or(QString());
-}
-
 } // namespace
 
 Target Choose(const QString& dataSource)
@@ -122,8 +128,9 @@ Target Choose(const QString& dataSource)
     return {Kind::ODBC, dataSource};
 }
 
-QString ErrorText(const QSqlError& error, const QString& password)
+QString ErrorText(const QSqlError& error, const QSqlDatabase& db)
 {
+    const QString password = PlainPassword(db);
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.driverText().trimmed();
@@ -139,10 +146,8 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
         if (db.isOpen())
             return db;
     }
-    const auto attributes = ConnectionAttributes::Parse(connectionString);
-    const QString password = Attribute(attributes, "Password");
-    const QString user = Attribute(attributes, "User ID");
-    const Target target = Choose(Attribute(attributes, "Data Source"));
+    const ConnectionParameters parameters = ParseConnectionString(connectionString);
+    const Target target = Choose(parameters.dataSource);
 
     static const char* drivers[] = {"QSQLITE", "QPSQL", "QODBC"};
     QSqlDatabase db = QSqlDatabase::contains(connectionName)
@@ -157,24 +162,29 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
         break;
     case Kind::PostgreSQL:
         ConfigurePostgres(db, target.location);
-        db.setUserName(user);
-        db.setPassword(password);
+        db.setUserName(parameters.user);
+        db.setPassword(parameters.password);
         break;
     case Kind::ODBC:
         db.setDatabaseName(target.location);
-        db.setUserName(OdbcUser(user));
-        db.setPassword(OdbcPassword(password));
+        db.setUserName(OdbcUser(parameters.user));
+        db.setPassword(OdbcPassword(parameters.password));
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
         break;
     }
     if (!db.open()) {
-        const QString text = ErrorText(db.lastError(), password);
+        const QString text = ErrorText(db.lastError(), db);
         db.close();
         throw EDatabaseError(text);
     }
     if (target.kind == Kind::SQLite)
-        RegisterSqliteDecode(*static_cast<sqlite3**>(db.driver()->handle().data()));
+        RegisterSqliteDecode(SqliteHandle(db));
     return db;
+}
+
+sqlite3* SqliteHandle(const QSqlDatabase& db)
+{
+    return *static_cast<sqlite3**>(db.driver()->handle().data());
 }
 
 } // namespace DatabaseBackend

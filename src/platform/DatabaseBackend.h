@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 // Picks and opens the Qt SQL driver that a connection string's data source names.
 namespace DatabaseBackend {
 
@@ -20,7 +22,11 @@ Target Choose(const QString& dataSource);
 // Throws EDatabaseError with the driver's text, never the password or the string itself.
 QSqlDatabase Connect(const QString& connectionName, const QString& connectionString);
 
-// The driver's own words for an error, with any occurrence of the password masked.
-QString ErrorText(const QSqlError& error, const QString& password);
+// The driver's own words for an error of that connection, with any occurrence of its
+// password masked.
+QString ErrorText(const QSqlError& error, const QSqlDatabase& db);
+
+// The SQLite connection under an open QSQLITE one.
+sqlite3* SqliteHandle(const QSqlDatabase& db);
 
 } // namespace DatabaseBackend

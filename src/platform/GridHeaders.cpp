@@ -6,9 +6,14 @@ FixedSizeHeader::FixedSizeHeader(Qt::Orientation orientation, QWidget* parent) :
 {
 }
 
+int FixedSizeHeader::margins() const
+{
+    return 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+}
+
 QSize FixedSizeHeader::sizeHint() const
 {
-    const int across = fontMetrics().height() + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    const int across = fontMetrics().height() + margins();
     return orientation() == Qt::Horizontal ? QSize(length(), across) : QSize(minimumWidth(), length());
 }
 
@@ -22,8 +27,7 @@ int FixedSizeHeader::TitleWidth(const QString& title) const
 {
     auto it = titleWidths_.constFind(title);
     if (it == titleWidths_.cend())
-        it = titleWidths_.insert(title, fontMetrics().horizontalAdvance(title)
-                                            + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this));
+        it = titleWidths_.insert(title, fontMetrics().horizontalAdvance(title) + margins());
     return *it;
 }
 

@@ -22,5 +22,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    int margins() const; // both sides of a title together
+
     mutable QHash<QString, int> titleWidths_;
 };

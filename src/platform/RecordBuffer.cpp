@@ -157,11 +157,6 @@ void RecordBuffer::AppendUtf8(QByteArrayView utf8)
     Append(Kind::Text, reference);
 }
 
-void RecordBuffer::AppendText(QStringView text, Kind kind)
-{
-    Append(kind, StoreText(text));
-}
-
 QStringView RecordBuffer::TextAt(int row, int column) const
 {
     const std::uint64_t ref = cells_[Index(row, column)];

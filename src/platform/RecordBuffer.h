@@ -20,14 +20,12 @@ public:
     // is kept for the next: a view refreshed again and again then never waits for the
     // allocator or for fresh pages; a big one is given back.
     void Reset(int columnCount);
-    int ColumnCount() const { return columns_; }
     int RowCount() const { return columns_ == 0 ? 0 : int(kinds_.size() / size_t(columns_)); }
 
     // Appending, cell by cell in row-major order, while a result is loaded.
     void AppendNull() { Append(Kind::Null, 0); }
     void AppendInteger(std::int64_t v) { Append(Kind::Integer, std::uint64_t(v)); }
     void AppendReal(double v);
-    void AppendText(QStringView text, Kind kind = Kind::Text);
     // Decodes straight into the arena: no intermediate string per value.
     void AppendUtf8(QByteArrayView utf8);
     void AppendVariant(const QVariant& value, bool numericColumn);

@@ -109,7 +109,7 @@ std::vector<Column> LoadGeneric(QSqlDatabase& db, const QString& sql, RecordBuff
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.exec(sql))
-        throw EDatabaseError(DatabaseBackend::ErrorText(query.lastError(), db.password()));
+        throw EDatabaseError(DatabaseBackend::ErrorText(query.lastError(), db));
     const QSqlRecord record = query.record();
     std::vector<Column> columns;
     for (int i = 0; i < record.count(); ++i) {
@@ -123,7 +123,7 @@ std::vector<Column> LoadGeneric(QSqlDatabase& db, const QString& sql, RecordBuff
         for (int i = 0; i < record.count(); ++i)
             buffer.AppendVariant(query.value(i), columns[size_t(i)].numeric);
     if (query.lastError().isValid())
-        throw EDatabaseError(DatabaseBackend::ErrorText(query.lastError(), db.password()));
+        throw EDatabaseError(DatabaseBackend::ErrorText(query.lastError(), db));
     return columns;
 }
 
@@ -135,7 +135,7 @@ std::vector<Column> Load(QSqlDatabase& db, const QString& sql, RecordBuffer& buf
     if (sql.trimmed().isEmpty())
         throw EDatabaseError(NoStatement());
     if (db.driverName() == QLatin1String("QSQLITE"))
-        return LoadSqlite(*static_cast<sqlite3**>(db.driver()->handle().data()), sql, buffer);
+        return LoadSqlite(DatabaseBackend::SqliteHandle(db), sql, buffer);
     return LoadGeneric(db, sql, buffer);
 }
 

@@ -86,7 +86,7 @@ void RowWriter::Write(const PendingChange& change)
 {
     const Statement statement = Build(change);
     if (!db_.transaction())
-        throw EDatabaseError(DatabaseBackend::ErrorText(db_.lastError(), db_.password()));
+        throw EDatabaseError(DatabaseBackend::ErrorText(db_.lastError(), db_));
     std::optional<QString> error;
     int affected = 0;
     {
@@ -97,7 +97,7 @@ void RowWriter::Write(const PendingChange& change)
         if (ok && query.exec())
             affected = query.numRowsAffected();
         else
-            error = DatabaseBackend::ErrorText(query.lastError(), db_.password());
+            error = DatabaseBackend::ErrorText(query.lastError(), db_);
     }
     if (error)
         Fail(*error);
@@ -107,5 +107,5 @@ void RowWriter::Write(const PendingChange& change)
         Fail(QStringLiteral("The row cannot be identified uniquely: %1 rows matched it, so nothing was changed")
                  .arg(affected));
     if (!db_.commit())
-        Fail(DatabaseBackend::ErrorText(db_.lastError(), db_.password()));
+        Fail(DatabaseBackend::ErrorText(db_.lastError(), db_));
 }

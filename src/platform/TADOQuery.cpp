@@ -58,14 +58,6 @@ TField::TField(TADOQuery& query, int column, QString name, bool numeric, int dis
 {
 }
 
-int TField::Index() const
-{
-    for (int i = 0; i < query_.FieldCount(); ++i)
-        if (query_.Fields(i) == this)
-            return i;
-    return -1;
-}
-
 void TField::SetDisplayWidth(int characters)
 {
     displayWidth_ = characters;
@@ -74,11 +66,7 @@ void TField::SetDisplayWidth(int characters)
 
 const QVariant* TField::EditedValue() const
 {
-    const auto& pending = query_.pending_;
-    if (!pending || pending->row != query_.current_)
-        return nullptr;
-    const auto& value = pending->changed[size_t(column_)];
-    return value ? &*value : nullptr;
+    return query_.EditedValue(query_.current_, column_);
 }
 
 bool TField::IsNull() const
@@ -87,14 +75,6 @@ bool TField::IsNull() const
         return edited->isNull();
     const int row = query_.current_;
     return row < 0 || query_.buffer_.KindAt(row, column_) == RecordBuffer::Kind::Null;
-}
-
-QVariant TField::Value() const
-{
-    if (const QVariant* edited = EditedValue())
-        return *edited;
-    const int row = query_.current_;
-    return row < 0 ? QVariant() : query_.buffer_.ValueAt(row, column_);
 }
 
 QString TField::AsString() const
@@ -216,6 +196,7 @@ void TADOQuery::Open()
     for (size_t i = 0; i < columns_.size(); ++i)
         fields_.push_back(std::make_unique<TField>(*this, int(i), columns_[i].name, columns_[i].numeric,
                                                    columns_[i].displayWidth));
+    statement_.reset();
     baseColumns_.reset();
     target_.reset();
     active_ = true;
@@ -380,12 +361,26 @@ void TADOQuery::EnableControls()
         emit CurrentRowChanged(current_);
 }
 
+const QVariant* TADOQuery::EditedValue(int row, int column) const
+{
+    if (!pending_ || pending_->row != row)
+        return nullptr;
+    const auto& value = pending_->changed[size_t(column)];
+    return value ? &*value : nullptr;
+}
+
 QString TADOQuery::DisplayText(int row, int column) const
 {
-    if (pending_ && pending_->row == row)
-        if (const auto& edited = pending_->changed[size_t(column)])
-            return edited->toString();
+    if (const QVariant* edited = EditedValue(row, column))
+        return edited->toString();
     return buffer_.DisplayText(row, column);
+}
+
+const UpdatableStatement& TADOQuery::Statement() const
+{
+    if (!statement_)
+        statement_ = UpdatableStatement::Parse(StatementText());
+    return *statement_;
 }
 
 const std::vector<std::optional<UpdatableStatement::Identifier>>& TADOQuery::BaseColumns() const
@@ -394,7 +389,7 @@ const std::vector<std::optional<UpdatableStatement::Identifier>>& TADOQuery::Bas
         QStringList names;
         for (const auto& column : columns_)
             names << column.name;
-        baseColumns_ = UpdatableStatement::Parse(StatementText()).BaseColumns(names);
+        baseColumns_ = Statement().BaseColumns(names);
     }
     return *baseColumns_;
 }
@@ -512,11 +507,10 @@ void TADOQuery::Insert()
 
 void TADOQuery::Write(const PendingChange& change)
 {
-    if (!target_) {
-        QSqlDatabase db = QSqlDatabase::database(ConnectionName(), false);
-        target_ = WriteTarget::Resolve(db, UpdatableStatement::Parse(StatementText()), BaseColumns());
-    }
-    RowWriter(QSqlDatabase::database(ConnectionName(), false), *target_).Write(change);
+    QSqlDatabase db = QSqlDatabase::database(ConnectionName(), false);
+    if (!target_)
+        target_ = WriteTarget::Resolve(db, Statement(), BaseColumns());
+    RowWriter(db, *target_).Write(change);
 }
 
 void TADOQuery::Post()

@@ -30,10 +30,8 @@ public:
     TField(TADOQuery& query, int column, QString name, bool numeric, int displayWidth);
 
     const QString& FieldName() const { return name_; }
-    int Index() const;
     int DisplayWidth() const { return displayWidth_; }
     void SetDisplayWidth(int characters);
-    bool IsNumeric() const { return numeric_; }
     int Column() const { return column_; } // the column in the result as loaded
 
     // The value in the current row: empty text, 0 or NULL when there is no current row. A row
@@ -42,7 +40,6 @@ public:
     // The same text without copying a text value; any other value is formatted into scratch.
     QStringView AsStringView(QString& scratch) const;
     int AsInteger() const;
-    QVariant Value() const;
     bool IsNull() const;
 
     // Whether the column is one of the base table's own, so that a change can be written back.
@@ -69,8 +66,6 @@ class TADOQuery : public QObject {
 public:
     explicit TADOQuery(const QString& name, QObject* parent = nullptr);
     ~TADOQuery() override;
-
-    const QString& Name() const { return name_; }
 
     const QString& ConnectionString() const { return connectionString_; }
     void SetConnectionString(const QString& connectionString);
@@ -130,6 +125,8 @@ public:
     int CurrentRow() const { return current_; }
     // The text a cell shows: what was typed, in a row being edited.
     QString DisplayText(int row, int column) const;
+    // What was typed into that cell of the row being edited, if anything.
+    const QVariant* EditedValue(int row, int column) const;
 
 signals:
     void ActiveChanged();       // opened or closed: the rows and fields are new
@@ -157,6 +154,7 @@ private:
     void Write(const PendingChange& change);
     void SetFieldValue(const TField& field, QVariant value);
     bool CanModifyColumn(int column) const;
+    const UpdatableStatement& Statement() const;
     const std::vector<std::optional<UpdatableStatement::Identifier>>& BaseColumns() const;
     template <class Step>
     void WithErrorEvent(const ErrorEvent& event, Step&& step);
@@ -173,6 +171,7 @@ private:
     std::vector<ResultLoader::Column> columns_;     // as loaded
     std::optional<PendingChange> pending_;          // the current row's edit or insert
     // Worked out from the statement on first need, not at open: most results are only read.
+    mutable std::optional<UpdatableStatement> statement_;
     mutable std::optional<std::vector<std::optional<UpdatableStatement::Identifier>>> baseColumns_;
     std::optional<WriteTarget> target_;
     std::vector<std::unique_ptr<TField>> fields_;

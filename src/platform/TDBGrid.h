@@ -37,11 +37,9 @@ public:
     TDBGrid(const QString& name, QWidget* parent = nullptr);
 
     void SetDataSource(TDataSource* source);
-    TDataSource* DataSource() const { return source_; }
     TADOQuery* DataSet() const;
 
     void SetOptions(Options options);
-    Options GetOptions() const { return options_; }
 
     // The field shown in display column i; nullptr when the query is closed or narrower.
     TField* ColumnField(int column) const;

@@ -34,14 +34,14 @@ void TDataSource::SetDataSet(TADOQuery* query)
 // closed and reopened underneath; the views keep this shape until they are told the new one.
 void TDataSource::takeShape()
 {
-    rows_ = query_->Active() ? query_->Buffer().RowCount() : 0;
+    rows_ = query_->Buffer().RowCount(); // a closed query holds no rows
     columns_ = query_->FieldCount();
     markedRow_ = query_->CurrentRow();
 }
 
 bool TDataSource::holds(const QModelIndex& index) const
 {
-    return query_->Active() && index.row() < query_->Buffer().RowCount();
+    return index.row() < query_->Buffer().RowCount();
 }
 
 int TDataSource::rowCount(const QModelIndex& parent) const

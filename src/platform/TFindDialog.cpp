@@ -34,8 +34,8 @@ TFindDialog::TFindDialog(const QString& name, QWidget* parent) : QDialog(parent)
     auto* label = new QLabel(tr("Fi&nd what:"));
     label->setBuddy(text_);
 
-    findNext_ = Named(new QPushButton(tr("&Find Next")), "FindNext");
-    findNext_->setDefault(true);
+    auto* findNext = Named(new QPushButton(tr("&Find Next")), "FindNext");
+    findNext->setDefault(true);
     auto* cancel = Named(new QPushButton(tr("Cancel")), "Cancel");
     cancel->setAutoDefault(false);
 
@@ -51,14 +51,14 @@ TFindDialog::TFindDialog(const QString& name, QWidget* parent) : QDialog(parent)
     auto* layout = new QGridLayout(this);
     layout->addWidget(label, 0, 0);
     layout->addWidget(text_, 0, 1, 1, 2);
-    layout->addWidget(findNext_, 0, 3);
+    layout->addWidget(findNext, 0, 3);
     layout->addWidget(cancel, 1, 3);
     layout->addWidget(wholeWord_, 1, 0, 1, 2);
     layout->addWidget(matchCase_, 2, 0, 1, 2);
     layout->addWidget(direction_, 1, 2, 2, 1);
     layout->setColumnStretch(1, 1);
 
-    connect(findNext_, &QPushButton::clicked, this, &TFindDialog::runFind);
+    connect(findNext, &QPushButton::clicked, this, &TFindDialog::runFind);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     SetOptions(frDown);
 }

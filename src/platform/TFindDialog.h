@@ -43,7 +43,6 @@ private:
     void runFind();
 
     QLineEdit* text_ = nullptr;
-    QPushButton* findNext_ = nullptr;
     QCheckBox* matchCase_ = nullptr;
     QCheckBox* wholeWord_ = nullptr;
     QGroupBox* direction_ = nullptr;

@@ -11,8 +11,7 @@ namespace {
 struct Token {
     enum class Kind { Word, Quoted, Literal, Symbol, End } kind = Kind::End;
     QStringView text;    // a word as written, a symbol; for a quoted name see `unquoted`
-    qsizetype begin = 0; // offsets in the statement text
-    qsizetype end = 0;
+    qsizetype begin = 0; // offset in the statement text
     QString unquoted;    // a quoted name without its quotes
 };
 
@@ -67,7 +66,7 @@ std::optional<std::vector<Token>> Tokenize(const QString& sql)
             qsizetype j = i + 1;
             while (j < sql.size() && IsWordPart(sql[j]))
                 ++j;
-            tokens.push_back({Token::Kind::Word, view.mid(i, j - i), i, j, {}});
+            tokens.push_back({Token::Kind::Word, view.mid(i, j - i), i, {}});
             i = j;
         } else if (c == u'"' || c == u'\'') {
             const bool name = c == u'"';
@@ -75,20 +74,20 @@ std::optional<std::vector<Token>> Tokenize(const QString& sql)
             const qsizetype j = ReadQuoted(sql, i, c, name ? &text : nullptr);
             if (j < 0)
                 return std::nullopt;
-            tokens.push_back({name ? Token::Kind::Quoted : Token::Kind::Literal, view.mid(i, j - i), i, j, text});
+            tokens.push_back({name ? Token::Kind::Quoted : Token::Kind::Literal, view.mid(i, j - i), i, text});
             i = j;
         } else if (c.isDigit()) {
             qsizetype j = i + 1;
             while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'.'))
                 ++j;
-            tokens.push_back({Token::Kind::Literal, view.mid(i, j - i), i, j, {}});
+            tokens.push_back({Token::Kind::Literal, view.mid(i, j - i), i, {}});
             i = j;
         } else {
-            tokens.push_back({Token::Kind::Symbol, view.mid(i, 1), i, i + 1, {}});
+            tokens.push_back({Token::Kind::Symbol, view.mid(i, 1), i, {}});
             ++i;
         }
     }
-    tokens.push_back({Token::Kind::End, {}, sql.size(), sql.size(), {}});
+    tokens.push_back({Token::Kind::End, {}, sql.size(), {}});
     return tokens;
 }
 

@@ -13,8 +13,7 @@ namespace {
 // column the user sees there.
 const QString* SearchedColumn(const GridSearch& search)
 {
-    const TField* selected = search.grid.SelectedField();
-    const int position = selected ? selected->Index() : -1;
+    const int position = search.grid.SelectedField() ? search.grid.SelectedIndex() : -1;
     if (position < 0 || position >= int(search.columns.size()))
         return nullptr;
     return &search.columns[size_t(position)];
@@ -35,7 +34,6 @@ bool Walk(const GridSearch& search, const QString& text)
         return false;
     if (text != search.lastText)
         search.position = 0;
-    const int count = search.query.RecordCount();
     const QString* column = SearchedColumn(search);
     TField* field = nullptr;
     QString scratch;
@@ -48,7 +46,7 @@ bool Walk(const GridSearch& search, const QString& text)
                 break;
             }
         }
-        if (k >= count || !search.query.FindNext())
+        if (!search.query.FindNext())
             break;
     }
     search.lastText = text;
