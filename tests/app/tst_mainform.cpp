@@ -10,20 +10,13 @@
 #include <QSplitter>
 #include <QTest>
 
+using TestSupport::Column;
 using TestSupport::MainWindowFixture;
 
 class TestMainForm : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
     QString database_;
-
-    static QStringList Column(TDBGrid* grid, int column)
-    {
-        QStringList values;
-        for (int row = 0; row < grid->model()->rowCount(); ++row)
-            values << grid->model()->index(row, column).data().toString();
-        return values;
-    }
 
 private slots:
     void initTestCase()

@@ -9,10 +9,8 @@ class TestMainFormPostgres : public QObject {
 private slots:
     void openShowsTheServersTableList()
     {
-        TestSupport::ExecutePostgres(TestSupport::DictionaryFixtureSql());
         TestSupport::ErrorBoxCapture box;
-        TestSupport::MainWindowFixture window(TestSupport::PostgresUrl(), TestSupport::PostgresUser(),
-                                              TestSupport::PostgresPassword());
+        TestSupport::MainWindowFixture window = TestSupport::PostgresDictionaryWindow();
         TMainForm& f = window.Form();
         window.Open();
         QCOMPARE(box.Texts(), QStringList());

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 using namespace BrowseTest;
+using namespace TestSupport;
 
 namespace {
 
@@ -21,10 +22,8 @@ class TestBrowsePostgres : public QObject {
 private slots:
     void structureAndContentOnTheServer()
     {
-        TestSupport::ExecutePostgres(TestSupport::DictionaryFixtureSql());
-        TestSupport::ErrorBoxCapture box;
-        TestSupport::MainWindowFixture window(TestSupport::PostgresUrl(), TestSupport::PostgresUser(),
-                                              TestSupport::PostgresPassword());
+        ErrorBoxCapture box;
+        MainWindowFixture window = PostgresDictionaryWindow();
         TMainForm& f = window.Form();
         window.Open();
         SelectTable(f, "acc_account");

@@ -2,8 +2,7 @@
 #include "support/TestSupport.h"
 
 using namespace BrowseTest;
-using TestSupport::ErrorBoxCapture;
-using TestSupport::MainWindowFixture;
+using namespace TestSupport;
 
 namespace {
 

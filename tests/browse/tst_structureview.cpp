@@ -4,10 +4,10 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <memory>
 
 using namespace BrowseTest;
-using TestSupport::ErrorBoxCapture;
-using TestSupport::MainWindowFixture;
+using namespace TestSupport;
 
 namespace {
 
@@ -61,6 +61,22 @@ class TestStructureView : public QObject {
         if (QTest::currentDataTag())
             name += '-' + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
         return TestSupport::CreateSqliteDatabase(dir_, TestSupport::DictionaryFixtureSql() + extraSql, name + ".db");
+    }
+
+    // Shows the structure of cl_client, breaks the dictionary with sql behind the window's
+    // back, then asks for the structure of acc_account.
+    std::unique_ptr<MainWindowFixture> AskAfterBreaking(const QString& sql, Trigger trigger)
+    {
+        const QString database = OwnDatabase();
+        auto window = std::make_unique<MainWindowFixture>(database);
+        TMainForm& f = window->Form();
+        window->Open();
+        SelectTable(f, "cl_client");
+        PressKey(f, Qt::Key_Return);
+        ExecuteSqlite(database, sql);
+        SelectTable(f, "acc_account");
+        Run(f, trigger);
+        return window;
     }
 
     static void AddTriggers()
@@ -179,15 +195,8 @@ private slots:
         QFETCH(Trigger, trigger);
         QFETCH(bool, reports);
         ErrorBoxCapture box;
-        const QString database = OwnDatabase();
-        MainWindowFixture window(database);
-        TMainForm& f = window.Form();
-        window.Open();
-        SelectTable(f, "cl_client");
-        PressKey(f, Qt::Key_Return);
-        ExecuteSqlite(database, "alter table fmt_fields rename column t_offset to t_place;");
-        SelectTable(f, "acc_account");
-        Run(f, trigger);
+        const auto window = AskAfterBreaking("alter table fmt_fields rename column t_offset to t_place;", trigger);
+        TMainForm& f = window->Form();
 
         QCOMPARE(box.Texts(), reports ? QStringList("no such column: t_offset.") : QStringList());
         CompareFieldsEmpty(f);
@@ -203,15 +212,8 @@ private slots:
         QFETCH(Trigger, trigger);
         QFETCH(bool, reports);
         ErrorBoxCapture box;
-        const QString database = OwnDatabase();
-        MainWindowFixture window(database);
-        TMainForm& f = window.Form();
-        window.Open();
-        SelectTable(f, "cl_client");
-        PressKey(f, Qt::Key_Return);
-        ExecuteSqlite(database, "drop table fmt_keys;");
-        SelectTable(f, "acc_account");
-        Run(f, trigger);
+        const auto window = AskAfterBreaking("drop table fmt_keys;", trigger);
+        TMainForm& f = window->Form();
 
         QCOMPARE(box.Texts(), reports ? QStringList("no such table: fmt_keys.") : QStringList());
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: acc_account"));

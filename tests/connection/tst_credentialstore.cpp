@@ -2,6 +2,7 @@
 #include "connection/InitialSettings.h"
 #include "connection/PresetFile.h"
 #include "platform/Exceptions.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,8 +31,8 @@ class TestCredentialStore : public QObject {
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariable("DICTVIEW_KEYRING") != QLatin1String("1"))
-            QFAIL("no unlocked keyring on the session bus: run the tests through tests/support/run-tests.sh");
+        if (!TestSupport::RequireKeyring())
+            return;
         previousDirectory_ = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir_.path()));
     }

@@ -5,11 +5,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -19,10 +17,8 @@ using TestSupport::MainWindowFixture;
 // The connection dialog as start-up creates it, driven with keys and the mouse offscreen.
 class TestFSelCon : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<MainWindowFixture> window_;
     TestSupport::ErrorBoxCapture errorBox_;
-    QString previousDirectory_;
 
     static void WriteConFile(const QByteArray& bytes)
     {
@@ -60,22 +56,13 @@ class TestFSelCon : public QObject {
     }
 
 private slots:
-    void initTestCase() { previousDirectory_ = QDir::currentPath(); }
-
-    // Each case starts the program afresh in an empty working directory of its own.
+    // Each case starts the program afresh, in the fixture's working directory of its own.
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(QDir::setCurrent(dir_->path()));
         window_ = std::make_unique<MainWindowFixture>("old-db", "old-user", "old-pw");
         errorBox_.Clear();
     }
-    void cleanup()
-    {
-        window_.reset();
-        QDir::setCurrent(previousDirectory_);
-        dir_.reset();
-    }
+    void cleanup() { window_.reset(); }
 
     void itemsShowDataSourceAndUserOnly()
     {
@@ -157,8 +144,8 @@ private slots:
 
     void presetWithoutPasswordTakesTheStoredOne()
     {
-        if (qEnvironmentVariable("DICTVIEW_KEYRING") != QLatin1String("1"))
-            QFAIL("no unlocked keyring on the session bus: run the tests through tests/support/run-tests.sh");
+        if (!TestSupport::RequireKeyring())
+            return;
         StorePassword("dialog-db", "stored-user", "from the store");
         WriteConFile("dialog-db;stored-user;;\r\n");
         Show();

@@ -32,8 +32,8 @@ class TestOpenRecordsPreset : public QObject {
 private slots:
     void initTestCase()
     {
-        if (qEnvironmentVariable("DICTVIEW_KEYRING") != QLatin1String("1"))
-            QFAIL("no unlocked keyring on the session bus: run the tests through tests/support/run-tests.sh");
+        if (!TestSupport::RequireKeyring())
+            return;
         database_ = TestSupport::CreateSqliteDatabase(dir_, TestSupport::DictionaryFixtureSql());
     }
 

@@ -22,7 +22,7 @@
 
 namespace EditingTest {
 
-using Rows = QList<QStringList>;
+using TestSupport::Rows;
 
 enum class Backend { SQLite, QPSQL, ODBC };
 
@@ -47,13 +47,7 @@ public:
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
             db.setDatabaseName(path_);
         } else {
-            const QUrl url(TestSupport::PostgresUrl());
-            QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name_);
-            db.setHostName(url.host());
-            db.setPort(url.port());
-            db.setDatabaseName(url.path().mid(1));
-            db.setUserName(TestSupport::PostgresUser());
-            db.setPassword(TestSupport::PostgresPassword());
+            TestSupport::AddPostgresConnection(name_);
         }
         if (!QSqlDatabase::database(name_).isOpen())
             qFatal("cannot open the test database: %s", qPrintable(QSqlDatabase::database(name_).lastError().text()));
@@ -80,13 +74,7 @@ public:
     }
 
     // Statements separated by ";" at line ends.
-    void Execute(const QString& sql)
-    {
-        QSqlQuery query(QSqlDatabase::database(name_));
-        for (const QString& statement : sql.split(QRegularExpression(";\\s*\\n"), Qt::SkipEmptyParts))
-            if (!statement.trimmed().isEmpty() && !query.exec(statement))
-                qFatal("test SQL failed: %s\n%s", qPrintable(query.lastError().text()), qPrintable(statement));
-    }
+    void Execute(const QString& sql) { TestSupport::ExecuteStatements(QSqlDatabase::database(name_), sql); }
 
     // Every row of a select, each value as text and NULL as "<null>".
     Rows Read(const QString& select)

@@ -272,12 +272,8 @@ begin select raise(abort, 'the account is frozen'); end;
         TestSupport::MainWindowFixture window(path);
         TMainForm& f = window.Form();
         window.Open();
-        const QAbstractItemModel* list = f.DBGrid1->model();
-        for (int row = 0; row < list->rowCount(); ++row)
-            if (list->index(row, 0).data().toString() == "edit_account")
-                f.DBGrid1->setCurrentIndex(list->index(row, 0));
-        f.DBGrid1->setFocus();
-        QTest::keyClick(f.DBGrid1, Qt::Key_F5);
+        TestSupport::SelectTable(f, "edit_account");
+        TestSupport::PressKey(f, Qt::Key_F5);
         QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: edit_account"));
         QCOMPARE(f.DBGrid4->model()->rowCount(), 2);
 

@@ -1,3 +1,4 @@
+#include "browse/Statements.h"
 #include "connection/ConnectionString.h"
 #include "platform/Exceptions.h"
 #include "platform/TADOQuery.h"
@@ -14,15 +15,6 @@
 namespace {
 
 using Rows = QList<QStringList>;
-
-const QString TableList = QStringLiteral(
-    "select t_name Наименование,t_comment Описание,t_id Номер from fmt_names order by t_name");
-const QString FieldsOfFormat2 = QStringLiteral(
-    "select t_name Наименование,t_comment Описание,decode(t_type,1,'number(10)',7,'varchar',0,'number(5)',12,'chr(1)',"
-    "13,'number(3)',25,'money',9,'date',4,'float',10,'time',t_type) Тип,t_size Размер,t_offset Смещение "
-    "from fmt_fields where t_fmtid=2");
-const QString KeysOfFormat2 = QStringLiteral(
-    "select t_keynum Ключ,(select t_name from fmt_fields where t_id=t_fmtfldid) Поле from fmt_keys where t_fmtid=2");
 
 enum Server { QPSQL, ODBC };
 
@@ -98,9 +90,12 @@ private slots:
         const Rows keys = {{"0", "t_account"}, {"1", "t_open"}, {"1", ""}};
 
         for (const auto& [backend, connectionString] : Backends()) {
-            QTest::addRow("%s: table list", backend) << connectionString << TableList << tableColumns << tables << true;
-            QTest::addRow("%s: fields", backend) << connectionString << FieldsOfFormat2 << fieldColumns << fields << false;
-            QTest::addRow("%s: keys", backend) << connectionString << KeysOfFormat2 << keyColumns << keys << false;
+            QTest::addRow("%s: table list", backend)
+                << connectionString << TableListStatement() << tableColumns << tables << true;
+            QTest::addRow("%s: fields", backend)
+                << connectionString << FieldsStatement(2) << fieldColumns << fields << false;
+            QTest::addRow("%s: keys", backend)
+                << connectionString << KeysStatement(2) << keyColumns << keys << false;
         }
     }
 
@@ -185,7 +180,7 @@ private slots:
         const QString connectionString = ServerConnectionString(Server(server), TestSupport::PostgresUser(), wrong);
         TADOQuery query("ADOQuery1");
         query.SetConnectionString(connectionString);
-        query.SQLAdd(TableList);
+        query.SQLAdd(TableListStatement());
         const QString error = OpenError(query);
         QVERIFY(!query.Active());
         QVERIFY2(error.contains("password authentication failed"), qPrintable(error));

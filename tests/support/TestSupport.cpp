@@ -5,7 +5,9 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
 #include <QUuid>
 #include <sqlite3.h>
 
@@ -78,25 +80,54 @@ QString OdbcDataSource() { return RequiredEnvironment("DICTVIEW_ODBC_DSN"); }
 void ExecutePostgres(const QString& sql)
 {
     const QString name = QUuid::createUuid().toString();
-    {
-        const QUrl url(PostgresUrl());
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(url.host());
-        db.setPort(url.port());
-        db.setDatabaseName(url.path().mid(1));
-        db.setUserName(PostgresUser());
-        db.setPassword(PostgresPassword());
-        if (!db.open())
-            qFatal("cannot reach the test server: %s", qPrintable(db.lastError().text()));
-        QSqlQuery query(db);
-        for (const QString& statement : sql.split(QRegularExpression(QStringLiteral(";\\s*\\n")), Qt::SkipEmptyParts)) {
-            if (statement.trimmed().isEmpty())
-                continue;
-            if (!query.exec(statement))
-                qFatal("test SQL failed: %s\n%s", qPrintable(query.lastError().text()), qPrintable(statement));
-        }
-    }
+    ExecuteStatements(AddPostgresConnection(name), sql);
     QSqlDatabase::removeDatabase(name);
+}
+
+QSqlDatabase AddPostgresConnection(const QString& name)
+{
+    const QUrl url(PostgresUrl());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url.host());
+    db.setPort(url.port());
+    db.setDatabaseName(url.path().mid(1));
+    db.setUserName(PostgresUser());
+    db.setPassword(PostgresPassword());
+    if (!db.open())
+        qFatal("cannot reach the test server: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+void ExecuteStatements(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    for (const QString& statement : sql.split(QRegularExpression(QStringLiteral(";\\s*\\n")), Qt::SkipEmptyParts)) {
+        if (statement.trimmed().isEmpty())
+            continue;
+        if (!query.exec(statement))
+            qFatal("test SQL failed: %s\n%s", qPrintable(query.lastError().text()), qPrintable(statement));
+    }
+}
+
+void ExecuteSqlite(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    QVERIFY(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString message = error ? QString::fromUtf8(error) : QString();
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+}
+
+bool RequireKeyring()
+{
+    if (qEnvironmentVariable("DICTVIEW_KEYRING") == QLatin1String("1"))
+        return true;
+    QTest::qFail("no unlocked keyring on the session bus: run the tests through tests/support/run-tests.sh",
+                 __FILE__, __LINE__);
+    return false;
 }
 
 ErrorBoxCapture::ErrorBoxCapture()
@@ -113,6 +144,8 @@ ErrorBoxCapture::~ErrorBoxCapture()
 
 #include "app/TMainForm.h"
 #include "connection/TFSelCon.h"
+#include "platform/TADOQuery.h"
+#include "platform/TDBGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -123,6 +156,56 @@ ErrorBoxCapture::~ErrorBoxCapture()
 #include <QTimer>
 
 namespace TestSupport {
+
+QStringList Titles(const TDBGrid* grid)
+{
+    QStringList titles;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        titles << grid->model()->headerData(column, Qt::Horizontal).toString();
+    return titles;
+}
+
+Rows Cells(const TDBGrid* grid)
+{
+    Rows rows;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            cells << grid->model()->index(row, column).data().toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+QStringList Column(const TDBGrid* grid, int column)
+{
+    QStringList values;
+    for (const QStringList& row : Cells(grid))
+        values << row.at(column);
+    return values;
+}
+
+void SelectTable(TMainForm& form, const QString& name)
+{
+    const QAbstractItemModel* model = form.DBGrid1->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString() == name) {
+            form.DBGrid1->setCurrentIndex(model->index(row, 0));
+            QCOMPARE(form.ADOQuery1->RecNo(), row + 1);
+            return;
+        }
+    }
+    QFAIL(qPrintable("no table list row named '" + name + "'"));
+}
+
+void PressKey(TMainForm& form, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    form.activateWindow();
+    form.DBGrid1->setFocus();
+    QWidget* focus = QApplication::focusWidget();
+    const bool inList = focus && (focus == form.DBGrid1 || form.DBGrid1->isAncestorOf(focus));
+    QTest::keyClick(inList ? focus : form.DBGrid1, key, modifiers);
+}
 
 MainWindowFixture::MainWindowFixture(const QString& dataSource, const QString& user, const QString& password)
     : previousDirectory_(QDir::currentPath())
@@ -168,6 +251,12 @@ void MainWindowFixture::Open()
     // The window takes the activation back from the dialog through queued events; a user
     // goes on only after that.
     QApplication::processEvents();
+}
+
+MainWindowFixture PostgresDictionaryWindow()
+{
+    ExecutePostgres(DictionaryFixtureSql());
+    return MainWindowFixture(PostgresUrl(), PostgresUser(), PostgresPassword());
 }
 
 } // namespace TestSupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,6 +22,18 @@ QString PostgresPassword();
 QString OdbcDataSource();
 // Runs SQL statements (separated by ";" at line ends) on the test server as the test user.
 void ExecutePostgres(const QString& sql);
+// A connection of the given name to the test server as the test user, open; the caller
+// removes it.
+QSqlDatabase AddPostgresConnection(const QString& name);
+// Runs SQL statements separated by ";" at line ends; a failing one ends the test run.
+void ExecuteStatements(const QSqlDatabase& db, const QString& sql);
+
+// Changes a fixture database behind the back of an open window.
+void ExecuteSqlite(const QString& path, const QString& sql);
+
+// Fails the test unless tests/support/run-tests.sh found an unlocked keyring on the session
+// bus; the caller returns on false.
+bool RequireKeyring();
 
 // Collects what the error box would have shown, for as long as it lives.
 class ErrorBoxCapture {
@@ -36,9 +49,23 @@ private:
 
 } // namespace TestSupport
 
+class TDBGrid;
 class TMainForm;
 
 namespace TestSupport {
+
+using Rows = QList<QStringList>;
+
+// What a grid shows: its column titles, every cell as text, or one column of those.
+QStringList Titles(const TDBGrid* grid);
+Rows Cells(const TDBGrid* grid);
+QStringList Column(const TDBGrid* grid, int column);
+
+// Makes the row whose first column shows name the table list's current row, as a click would.
+void SelectTable(TMainForm& form, const QString& name);
+
+// A key pressed in the table list: the grid, or its cell editor when one has the focus.
+void PressKey(TMainForm& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // The real main window and connection dialog, as start-up creates them, with the dialog's
 // boxes holding the given connection values; shown offscreen. It runs in a working directory
@@ -57,5 +84,9 @@ private:
     QString previousDirectory_;
     TMainForm* form_;
 };
+
+// The main window over the test server, whose dictionary is loaded afresh from
+// DictionaryFixtureSql().
+MainWindowFixture PostgresDictionaryWindow();
 
 } // namespace TestSupport

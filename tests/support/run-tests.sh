@@ -10,7 +10,6 @@
 # Environment given to the tests:
 #   DICTVIEW_PG_URL, DICTVIEW_PG_USER, DICTVIEW_PG_PASSWORD   the test database
 #   DICTVIEW_PG_HOST, DICTVIEW_PG_PORT, DICTVIEW_PG_DATABASE  its parts
-#   DICTVIEW_PG_ADMIN    libpq conninfo for psql; the role may create databases
 #   ODBCSYSINI, ODBCINI  private unixODBC configuration
 #   DICTVIEW_ODBC_DSN    data source name of the test database
 #   DICTVIEW_KEYRING=1   a Secret Service is up and unlocked on the session bus

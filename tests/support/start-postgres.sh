@@ -93,10 +93,8 @@ admin_psql() {
   as_server psql -X -q -v ON_ERROR_STOP=1 -h "$pg_dir" -p "$port" -U "$superuser" "$@"
 }
 
-# Databases that tests create get decode from the template as well.
-admin_psql -d template1 <"$decode_sql" || die "loading decode into template1 failed"
 admin_psql -d postgres <<SQL || die "creating the test role and database failed"
-CREATE ROLE $role LOGIN CREATEDB CREATEROLE PASSWORD '$password';
+CREATE ROLE $role LOGIN CREATEROLE PASSWORD '$password';
 CREATE DATABASE $database OWNER $role ENCODING 'UTF8' TEMPLATE template0;
 SQL
 
@@ -112,7 +110,6 @@ export DICTVIEW_PG_DATABASE=$database
 export DICTVIEW_PG_URL=postgresql://127.0.0.1:$port/$database
 export DICTVIEW_PG_USER=$role
 export DICTVIEW_PG_PASSWORD=$password
-export DICTVIEW_PG_ADMIN='host=127.0.0.1 port=$port dbname=postgres user=$role password=$password'
 ENV
 
 echo "start-postgres: PostgreSQL $("$pg_bin/postgres" -V | awk '{print $3}') on 127.0.0.1:$port, database $database"
