@@ -7,10 +7,10 @@ packages=(
   # build
   cmake g++ ninja-build pkg-config
   qt6-base-dev libgl-dev libegl-dev libvulkan-dev
-  qtkeychain-qt6-dev libsqlite3-dev
+  qtkeychain-qt6-dev libsqlite3-dev libpq-dev
   # database drivers and clients
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
-  sqlite3 unixodbc unixodbc-dev odbc-postgresql
+  sqlite3 unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
   # test servers and the credential store
   postgresql-15 postgresql-client-15
   gnome-keyring dbus dbus-x11 libsecret-tools

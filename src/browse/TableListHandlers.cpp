@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 #include "browse/ContentView.h"
 #include "browse/StructureView.h"
+#include "platform/TADOQuery.h"
 #include "platform/VirtualKeys.h"
 
 namespace {
@@ -16,6 +17,15 @@ bool ContentStepsSucceeded(TMainForm& form) noexcept
     }
 }
 
+// A row typed into a grid that the command replaces is the user's work, not the view's: its
+// save runs outside the view's silent guard, so a refusal reaches the error box and stops the
+// command with the typed values kept.
+void SavePendingEdits(std::initializer_list<TADOQuery*> queries)
+{
+    for (TADOQuery* query : queries)
+        query->CheckBrowseMode();
+}
+
 } // namespace
 
 // Runs inside the grid's guarded dispatch, so the structure steps' errors reach the error
@@ -25,8 +35,11 @@ void TMainForm::DBGrid1KeyDown(quint16& Key, Qt::KeyboardModifiers Shift)
     if (Key == VirtualKeys::Return && Opened == 1)
         RunStructureSteps(*this);
     if (Key == VirtualKeys::F5) {
-        if (Opened == 1 && !ContentStepsSucceeded(*this))
-            return;
+        if (Opened == 1) {
+            SavePendingEdits({ADOQuery4});
+            if (!ContentStepsSucceeded(*this))
+                return;
+        }
         // F5 ends as Enter does, with a key of its own so the grid still sees F5.
         quint16 enter = VirtualKeys::Return;
         DBGrid1KeyDown(enter, Shift);
@@ -39,6 +52,7 @@ void TMainForm::DBGrid1DblClick()
 {
     if (Opened != 1)
         return;
+    SavePendingEdits({ADOQuery2, ADOQuery3});
     try {
         RunStructureSteps(*this);
     } catch (...) {

@@ -9,6 +9,8 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
 namespace DatabaseBackend {
@@ -101,6 +103,7 @@ void ConfigurePostgres(QSqlDatabase& db, const QString& location)
     const QUrl url(location);
     if (!url.isValid() || url.host().isEmpty())
         throw EDatabaseError(QStringLiteral("Invalid PostgreSQL address: expected postgresql://host[:port]/database"));
+
     db.setHostName(url.host());
     if (url.port() > 0)
         db.setPort(url.port());
@@ -117,8 +120,13 @@ Target Choose(const QString& dataSource)
 {
     if (IsSqlitePath(dataSource))
         return {Kind::SQLite, dataSource};
-    if (IsPostgresUrl(dataSource))
+    if (IsPostgresUrl(dataSource)) {
+        // A password in the address would end up in the preset file and the keyring's key.
+        if (dataSource.section(u'/', 2, 2).contains(u'@'))
+            throw EDatabaseError(QStringLiteral("Invalid PostgreSQL address: it must not hold a user or password; "
+                                                "type the user and password into the dialog"));
         return {Kind::PostgreSQL, dataSource};
+    }
     for (QChar c : {u'=', u';', u'{', u'}'})
         if (dataSource.contains(c))
             throw EDatabaseError(QStringLiteral("Invalid data source name: an ODBC data source name cannot contain \"%1\"").arg(c));
@@ -128,15 +136,66 @@ Target Choose(const QString& dataSource)
     return {Kind::ODBC, dataSource};
 }
 
-QString ErrorText(const QSqlError& error, const QSqlDatabase& db)
+QString MaskedText(const QString& text, const QSqlDatabase& db)
 {
     const QString password = PlainPassword(db);
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
+    QString masked = text.trimmed();
     if (!password.isEmpty())
-        text.replace(password, QStringLiteral("***"));
-    return text;
+        masked.replace(password, QStringLiteral("***"));
+    return masked;
+}
+
+QString ErrorText(const QSqlError& error, const QSqlDatabase& db)
+{
+    const QString text = error.databaseText().trimmed();
+    return MaskedText(text.isEmpty() ? error.driverText() : text, db);
+}
+
+namespace {
+
+SQLHDBC OdbcHandle(const QSqlDatabase& db)
+{
+    return *static_cast<SQLHDBC const*>(db.driver()->handle().constData());
+}
+
+QString OdbcInfo(const QSqlDatabase& db, SQLUSMALLINT item)
+{
+    SQLWCHAR text[256] = {};
+    SQLSMALLINT bytes = 0;
+    SQLGetInfoW(OdbcHandle(db), item, text, sizeof text, &bytes);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text),
+                              std::min<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), qsizetype(std::size(text)) - 1));
+}
+
+} // namespace
+
+Folding UnquotedNameFolding(const QSqlDatabase& db)
+{
+    const QString driver = db.driverName();
+    if (driver == QLatin1String("QPSQL"))
+        return Folding::Lower;
+    if (driver != QLatin1String("QODBC"))
+        return Folding::IgnoreCase;
+    // Only the driver knows what its database does: Oracle folds to upper case, PostgreSQL
+    // to lower case.
+    SQLUSMALLINT identifierCase = 0;
+    SQLGetInfoW(OdbcHandle(db), SQL_IDENTIFIER_CASE, &identifierCase, sizeof identifierCase, nullptr);
+    switch (identifierCase) {
+    case SQL_IC_UPPER: return Folding::Upper;
+    case SQL_IC_LOWER: return Folding::Lower;
+    case SQL_IC_SENSITIVE: return Folding::Exact;
+    default: return Folding::IgnoreCase;
+    }
+}
+
+bool SupportsReturning(const QSqlDatabase& db)
+{
+    const QString driver = db.driverName();
+    if (driver != QLatin1String("QODBC"))
+        return true;
+    const QString dbms = OdbcInfo(db, SQL_DBMS_NAME);
+    return dbms.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0
+        || dbms.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
 }
 
 QSqlDatabase Connect(const QString& connectionName, const QString& connectionString)

@@ -26,6 +26,16 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
 // password masked.
 QString ErrorText(const QSqlError& error, const QSqlDatabase& db);
 
+// A driver's message with any occurrence of the connection's password masked.
+QString MaskedText(const QString& text, const QSqlDatabase& db);
+
+// How the database reads a name written without quotes.
+enum class Folding { Lower, Upper, IgnoreCase, Exact };
+Folding UnquotedNameFolding(const QSqlDatabase& db);
+
+// Whether an insert or update can hand back the row as stored ("returning").
+bool SupportsReturning(const QSqlDatabase& db);
+
 // The SQLite connection under an open QSQLITE one.
 sqlite3* SqliteHandle(const QSqlDatabase& db);
 

@@ -1,8 +1,6 @@
 #include "platform/RecordBuffer.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
+#include <QLocale>
 #include <cstring>
 
 namespace {
@@ -23,15 +21,6 @@ bool IsNumericType(int typeId)
     }
 }
 
-QString TextOf(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::QDate: return value.toDate().toString(Qt::ISODate);
-    case QMetaType::QTime: return value.toTime().toString(Qt::ISODate);
-    case QMetaType::QDateTime: return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    default: return value.toString();
-    }
-}
 } // namespace
 
 void RecordBuffer::Reset(int columnCount)
@@ -141,7 +130,12 @@ qsizetype DecodeCommonUtf8(QByteArrayView utf8, char16_t* out)
 }
 } // namespace
 
-void RecordBuffer::AppendUtf8(QByteArrayView utf8)
+void RecordBuffer::AppendText(QStringView text, Kind kind)
+{
+    Append(kind, StoreText(text));
+}
+
+void RecordBuffer::AppendUtf8(QByteArrayView utf8, Kind kind)
 {
     // A UTF-8 text never needs more UTF-16 units than it has bytes.
     std::uint64_t reference;
@@ -154,7 +148,7 @@ void RecordBuffer::AppendUtf8(QByteArrayView utf8)
     }
     WriteLength(text - 2, length);
     chunk.used += length + 2;
-    Append(Kind::Text, reference);
+    Append(kind, reference);
 }
 
 QStringView RecordBuffer::TextAt(int row, int column) const
@@ -179,17 +173,10 @@ void RecordBuffer::Encode(const QVariant& value, bool numericColumn, Kind& kind,
         std::memcpy(&payload, &d, sizeof d);
     } else {
         kind = numericColumn ? Kind::NumericText : Kind::Text;
-        payload = StoreText(TextOf(value));
+        payload = StoreText(value.toString());
     }
 }
 
-void RecordBuffer::AppendVariant(const QVariant& value, bool numericColumn)
-{
-    Kind kind;
-    std::uint64_t payload;
-    Encode(value, numericColumn, kind, payload);
-    Append(kind, payload);
-}
 
 QVariant RecordBuffer::ValueAt(int row, int column) const
 {
@@ -208,7 +195,7 @@ QString RecordBuffer::DisplayText(int row, int column) const
     switch (KindAt(row, column)) {
     case Kind::Null: return {};
     case Kind::Integer: return QString::number(IntegerAt(row, column));
-    case Kind::Real: return QString::number(RealAt(row, column), 'g', 15);
+    case Kind::Real: return QString::number(RealAt(row, column), 'g', QLocale::FloatingPointShortest);
     case Kind::Text:
     case Kind::NumericText: return TextAt(row, column).toString();
     }
@@ -219,6 +206,17 @@ void RecordBuffer::SetValue(int row, int column, const QVariant& value, bool num
 {
     const size_t i = Index(row, column);
     Encode(value, numericColumn, kinds_[i], cells_[i]);
+}
+
+void RecordBuffer::CopyCell(int row, int column, const RecordBuffer& from, int fromRow, int fromColumn)
+{
+    const size_t i = Index(row, column);
+    const Kind kind = from.KindAt(fromRow, fromColumn);
+    kinds_[i] = kind;
+    if (kind == Kind::Text || kind == Kind::NumericText)
+        cells_[i] = StoreText(from.TextAt(fromRow, fromColumn));
+    else
+        cells_[i] = from.cells_[from.Index(fromRow, fromColumn)];
 }
 
 void RecordBuffer::InsertRow(int row)

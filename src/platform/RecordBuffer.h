@@ -20,6 +20,7 @@ public:
     // is kept for the next: a view refreshed again and again then never waits for the
     // allocator or for fresh pages; a big one is given back.
     void Reset(int columnCount);
+    int ColumnCount() const { return columns_; }
     int RowCount() const { return columns_ == 0 ? 0 : int(kinds_.size() / size_t(columns_)); }
 
     // Appending, cell by cell in row-major order, while a result is loaded.
@@ -27,19 +28,22 @@ public:
     void AppendInteger(std::int64_t v) { Append(Kind::Integer, std::uint64_t(v)); }
     void AppendReal(double v);
     // Decodes straight into the arena: no intermediate string per value.
-    void AppendUtf8(QByteArrayView utf8);
-    void AppendVariant(const QVariant& value, bool numericColumn);
+    void AppendUtf8(QByteArrayView utf8, Kind kind = Kind::Text);
+    void AppendText(QStringView text, Kind kind);
 
     Kind KindAt(int row, int column) const { return kinds_[Index(row, column)]; }
     std::int64_t IntegerAt(int row, int column) const { return std::int64_t(cells_[Index(row, column)]); }
     double RealAt(int row, int column) const;
     QStringView TextAt(int row, int column) const;
     QVariant ValueAt(int row, int column) const;
-    // A whole number as its decimal digits, a real with 15 significant digits, NULL as empty.
+    // A whole number as its decimal digits, a real as the shortest text that reads back to
+    // the same double, NULL as empty.
     QString DisplayText(int row, int column) const;
 
     // Row edits made by the write-back of a grid.
     void SetValue(int row, int column, const QVariant& value, bool numericColumn);
+    // Takes a cell of another buffer as it stands (a row as the database stored it).
+    void CopyCell(int row, int column, const RecordBuffer& from, int fromRow, int fromColumn);
     void InsertRow(int row);
     void RemoveRow(int row);
 

@@ -2,10 +2,9 @@
 
 #include "platform/DatabaseBackend.h"
 #include "platform/Exceptions.h"
+#include "platform/RowSource.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
-#include <optional>
 
 namespace {
 
@@ -14,7 +13,13 @@ const QString RowNotFound = QStringLiteral(
 
 } // namespace
 
-QString RowWriter::Where(const PendingChange& change, QVariantList& values) const
+QString RowWriter::Statement::Next(const QSqlDatabase& db, const QVariant& value)
+{
+    values << value;
+    return RowSource::Placeholder(db, int(values.size()) - 1);
+}
+
+QString RowWriter::Where(const PendingChange& change, Statement& s) const
 {
     const int count = int(target_.columns.size());
     std::vector<bool> identifying(size_t(count), false);
@@ -35,42 +40,59 @@ QString RowWriter::Where(const PendingChange& change, QVariantList& values) cons
     if (!target_.condition.isEmpty())
         terms << u'(' + target_.condition + u')';
     for (int c = 0; c < count; ++c) {
-        if (!identifying[size_t(c)])
+        // A value without "=" (json) cannot take part; the one-row rule still guards.
+        if (!identifying[size_t(c)] || !target_.comparable[size_t(c)])
             continue;
         const QVariant& original = change.original[size_t(c)];
-        if (original.isNull()) {
-            terms << target_.columns[size_t(c)] + QStringLiteral(" is null");
-        } else {
-            terms << target_.columns[size_t(c)] + QStringLiteral(" = ?");
-            values << original;
-        }
+        const QString& name = target_.columns[size_t(c)];
+        terms << (original.isNull() ? name + QStringLiteral(" is null") : name + QStringLiteral(" = ") + s.Next(db_, original));
     }
     return terms.join(QStringLiteral(" and "));
+}
+
+QString RowWriter::Returning() const
+{
+    QStringList names;
+    for (int c : target_.Writable())
+        names << target_.columns[size_t(c)];
+    return target_.returning && !names.isEmpty() ? QStringLiteral(" returning ") + names.join(QStringLiteral(", "))
+                                                 : QString();
 }
 
 RowWriter::Statement RowWriter::Build(const PendingChange& change) const
 {
     Statement s;
     QStringList names;
+    QStringList placeholders;
     for (size_t c = 0; c < change.changed.size(); ++c) {
         if (change.changed[c]) {
             names << target_.columns[c];
-            s.values << *change.changed[c];
+            placeholders << s.Next(db_, *change.changed[c]);
         }
     }
     switch (change.operation) {
     case PendingChange::Operation::Insert:
+        // A new row takes what the statement's condition fixes, so the view still shows it.
+        for (const WriteTarget::FixedValue& fixed : target_.fixed) {
+            if (fixed.loaded >= 0 && change.changed[size_t(fixed.loaded)])
+                continue;
+            names << fixed.column;
+            placeholders << s.Next(db_, fixed.value);
+        }
         s.sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                    .arg(target_.table, names.join(QStringLiteral(", ")),
-                         QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+                    .arg(target_.table, names.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", ")))
+            + Returning();
         break;
-    case PendingChange::Operation::Update:
-        s.sql = QStringLiteral("update %1 set %2 where ")
-                    .arg(target_.table, names.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"));
-        s.sql += Where(change, s.values);
+    case PendingChange::Operation::Update: {
+        QStringList assignments;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            assignments << names[i] + QStringLiteral(" = ") + placeholders[i];
+        s.sql = QStringLiteral("update %1 set %2 where ").arg(target_.table, assignments.join(QStringLiteral(", ")));
+        s.sql += Where(change, s) + Returning();
         break;
+    }
     case PendingChange::Operation::Delete:
-        s.sql = QStringLiteral("delete from %1 where ").arg(target_.table) + Where(change, s.values);
+        s.sql = QStringLiteral("delete from %1 where ").arg(target_.table) + Where(change, s);
         break;
     }
     return s;
@@ -82,30 +104,57 @@ void RowWriter::Fail(const QString& message)
     throw EDatabaseError(message);
 }
 
-void RowWriter::Write(const PendingChange& change)
+// Without "returning", the row is read again by its key, when every key value is known.
+void RowWriter::ReadBack(const PendingChange& change, RecordBuffer& stored)
+{
+    if (target_.key.empty())
+        return;
+    Statement s;
+    QStringList terms;
+    for (int c : target_.key) {
+        const auto& changed = change.changed[size_t(c)];
+        const QVariant value = changed ? *changed : change.original[size_t(c)];
+        if (value.isNull())
+            return;
+        terms << target_.columns[size_t(c)] + QStringLiteral(" = ") + s.Next(db_, value);
+    }
+    QStringList names;
+    for (int c : target_.Writable())
+        names << target_.columns[size_t(c)];
+    const QString sql = QStringLiteral("select %1 from %2 where %3")
+                            .arg(names.join(QStringLiteral(", ")), target_.table, terms.join(QStringLiteral(" and ")));
+    RowSource::Run(db_, sql, s.values)->FetchAll(stored);
+}
+
+void RowWriter::Write(const PendingChange& change, RecordBuffer& stored)
 {
     const Statement statement = Build(change);
+    const bool returning = target_.returning && change.operation != PendingChange::Operation::Delete;
+    stored.Reset(int(target_.Writable().size()));
     if (!db_.transaction())
         throw EDatabaseError(DatabaseBackend::ErrorText(db_.lastError(), db_));
-    std::optional<QString> error;
-    int affected = 0;
-    {
-        QSqlQuery query(db_);
-        bool ok = query.prepare(statement.sql);
-        for (const QVariant& value : statement.values)
-            query.addBindValue(value);
-        if (ok && query.exec())
-            affected = query.numRowsAffected();
-        else
-            error = DatabaseBackend::ErrorText(query.lastError(), db_);
+    qint64 affected = 0;
+    try {
+        const auto source = RowSource::Run(db_, statement.sql, statement.values);
+        source->FetchAll(stored);
+        affected = returning ? stored.RowCount() : source->AffectedRows();
+    } catch (const EDatabaseError& error) {
+        Fail(error.Message());
     }
-    if (error)
-        Fail(*error);
     if (affected == 0)
         Fail(RowNotFound);
     if (affected != 1)
         Fail(QStringLiteral("The row cannot be identified uniquely: %1 rows matched it, so nothing was changed")
                  .arg(affected));
+    if (!returning && change.operation != PendingChange::Operation::Delete) {
+        try {
+            ReadBack(change, stored);
+        } catch (const EDatabaseError& error) {
+            Fail(error.Message());
+        }
+    }
     if (!db_.commit())
         Fail(DatabaseBackend::ErrorText(db_.lastError(), db_));
+    if (stored.RowCount() != 1)
+        stored.Reset(stored.ColumnCount());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PendingChange.h"
+#include "platform/RecordBuffer.h"
 #include "platform/WriteTarget.h"
 
 #include <QSqlDatabase>
@@ -8,23 +9,29 @@
 #include <QVariantList>
 
 // Writes one pending change to the target table, optimistically: the row is found by its key
-// (or all its values) and by the original values of the changed cells, in a transaction that
-// is kept only when exactly one row was affected. Values are always bound.
+// (or all its comparable values) and by the original values of the changed cells, in a
+// transaction that is kept only when exactly one row was affected. Values are always bound,
+// each in the type it was read in.
 class RowWriter {
 public:
     RowWriter(QSqlDatabase db, const WriteTarget& target) : db_(std::move(db)), target_(target) {}
 
     // Throws EDatabaseError with the database's text, or when not exactly one row matched.
-    void Write(const PendingChange& change);
+    // After an insert or update, stored holds the row as the database stored it (its writable
+    // columns, in order), with what the database assigned; it is empty where that cannot be told.
+    void Write(const PendingChange& change, RecordBuffer& stored);
 
 private:
     struct Statement {
         QString sql;
         QVariantList values;
+        QString Next(const QSqlDatabase& db, const QVariant& value);
     };
     Statement Build(const PendingChange& change) const;
-    QString Where(const PendingChange& change, QVariantList& values) const;
-    void Fail(const QString& message);
+    QString Where(const PendingChange& change, Statement& s) const;
+    QString Returning() const;
+    void ReadBack(const PendingChange& change, RecordBuffer& stored);
+    [[noreturn]] void Fail(const QString& message);
 
     QSqlDatabase db_;
     const WriteTarget& target_;

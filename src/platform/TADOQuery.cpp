@@ -509,8 +509,22 @@ void TADOQuery::Write(const PendingChange& change)
 {
     QSqlDatabase db = QSqlDatabase::database(ConnectionName(), false);
     if (!target_)
-        target_ = WriteTarget::Resolve(db, Statement(), BaseColumns());
-    RowWriter(db, *target_).Write(change);
+        target_ = WriteTarget::Resolve(db, Statement(), BaseColumns(), columns_);
+    RowWriter(db, *target_).Write(change, stored_);
+}
+
+void TADOQuery::TakeStoredRow(const PendingChange& change)
+{
+    if (stored_.RowCount() == 1) {
+        // What the database stored, with what it assigned (a serial key, a default, padding).
+        const std::vector<int> writable = target_->Writable();
+        for (size_t j = 0; j < writable.size(); ++j)
+            buffer_.CopyCell(change.row, writable[j], stored_, 0, int(j));
+        return;
+    }
+    for (size_t c = 0; c < columns_.size(); ++c)
+        if (const auto& value = change.changed[c])
+            buffer_.SetValue(change.row, int(c), *value, columns_[c].numeric);
 }
 
 void TADOQuery::Post()
@@ -524,9 +538,7 @@ void TADOQuery::Post()
     }
     WithErrorEvent(OnPostError, [this] { Write(*pending_); });
     const int row = pending_->row;
-    for (size_t c = 0; c < columns_.size(); ++c)
-        if (const auto& value = pending_->changed[c])
-            buffer_.SetValue(row, int(c), *value, columns_[c].numeric);
+    TakeStoredRow(*pending_);
     pending_.reset();
     state_ = TDataSetState::dsBrowse;
     emit RowChanged(row);

@@ -151,7 +151,9 @@ private:
     void InsertBufferRow(int row);
     void RemoveBufferRow(int row);
     PendingChange ChangeOf(PendingChange::Operation operation, int row) const;
+    // Writes change; the row as the database stored it lands in stored_ (empty when unknown).
     void Write(const PendingChange& change);
+    void TakeStoredRow(const PendingChange& change);
     void SetFieldValue(const TField& field, QVariant value);
     bool CanModifyColumn(int column) const;
     const UpdatableStatement& Statement() const;
@@ -174,6 +176,7 @@ private:
     mutable std::optional<UpdatableStatement> statement_;
     mutable std::optional<std::vector<std::optional<UpdatableStatement::Identifier>>> baseColumns_;
     std::optional<WriteTarget> target_;
+    RecordBuffer stored_;                           // the last written row, as read back
     std::vector<std::unique_ptr<TField>> fields_;
     int current_ = -1;
     int disableCount_ = 0;

@@ -252,11 +252,13 @@ private:
         if (IsWord(Peek(), "where")) {
             ++pos_;
             const qsizetype begin = Peek().begin;
+            const qsizetype first = pos_;
             if (!SkipClause())
                 return false;
             s.condition_ = sql_.mid(begin, Peek().begin - begin).trimmed();
             if (s.condition_.isEmpty())
                 return false;
+            s.conditionValues_ = ConditionValues(std::span(tokens_).subspan(size_t(first), size_t(pos_ - first)));
         }
         if (IsWord(Peek(), "order") && IsWord(Peek(1), "by")) {
             pos_ += 2;
@@ -264,6 +266,55 @@ private:
                 return false;
         }
         return AtStatementEnd();
+    }
+
+    // A literal's value: a whole number that fits 64 bits as a number, any other number as its
+    // exact text, a string without its quotes.
+    static std::optional<QVariant> LiteralValue(std::span<const Token> literal)
+    {
+        const bool negative = literal.size() == 2 && IsSymbol(literal[0], '-');
+        if (literal.size() != 1 && !negative)
+            return std::nullopt;
+        const Token& t = literal.back();
+        if (t.kind != Token::Kind::Literal)
+            return std::nullopt;
+        if (t.text.front() == u'\'') {
+            if (negative)
+                return std::nullopt;
+            QString text = t.text.mid(1, t.text.size() - 2).toString();
+            return text.replace(QStringLiteral("''"), QStringLiteral("'"));
+        }
+        const QString number = (negative ? QStringLiteral("-") : QString()) + t.text.toString();
+        bool whole = false;
+        const qlonglong value = number.toLongLong(&whole);
+        return whole ? QVariant(value) : QVariant(number);
+    }
+
+    static std::vector<UpdatableStatement::ConditionValue> ConditionValues(std::span<const Token> condition)
+    {
+        std::vector<UpdatableStatement::ConditionValue> values;
+        int depth = 0;
+        size_t termBegin = 0;
+        for (size_t i = 0; i <= condition.size(); ++i) {
+            const bool end = i == condition.size();
+            if (!end && IsSymbol(condition[i], '('))
+                ++depth;
+            else if (!end && IsSymbol(condition[i], ')'))
+                --depth;
+            if (!end && depth == 0 && IsAnyWord(condition[i], {"or", "not"}))
+                return {};
+            if (!end && !(depth == 0 && IsWord(condition[i], "and")))
+                continue;
+            const auto term = condition.subspan(termBegin, i - termBegin);
+            termBegin = i + 1;
+            if (term.size() < 3 || !IsSymbol(term[1], '='))
+                continue;
+            const auto column = Name(term[0]);
+            const auto value = LiteralValue(term.subspan(2));
+            if (column && value)
+                values.push_back({*column, *value});
+        }
+        return values;
     }
 
     const QString& sql_;
@@ -304,8 +355,10 @@ std::vector<std::optional<UpdatableStatement::Identifier>> UpdatableStatement::B
         if (item.kind == Item::Kind::Star) {
             for (qsizetype i = 0; i < starWidth; ++i, ++at) {
                 const QString& name = resultNames[at];
+                // The result's own name is exact: unquoted, a database that folds names
+                // would read "MyCol" as another column, mycol.
                 if (CanBeQuoted(name))
-                    columns[size_t(at)] = Identifier{name, IsPlainIdentifier(name)};
+                    columns[size_t(at)] = Identifier{name, false};
             }
             continue;
         }

@@ -1,5 +1,6 @@
 #include "platform/WriteTarget.h"
 
+#include "platform/DatabaseBackend.h"
 #include "platform/KeyDiscovery.h"
 
 #include <QSqlDriver>
@@ -7,28 +8,55 @@
 namespace {
 
 using Identifier = UpdatableStatement::Identifier;
+using DatabaseBackend::Folding;
 
 QString SqlName(const QSqlDriver& driver, const Identifier& name, QSqlDriver::IdentifierType type)
 {
     return name.plain ? name.name : driver.escapeIdentifier(name.name, type);
 }
 
-// Unquoted names fold, so they match whatever the database's case; quoted ones match exactly.
-bool SameColumn(const Identifier& column, const QString& databaseName)
+// PostgreSQL folds only the Latin letters of an unquoted name.
+QString AsciiLower(const QString& name)
 {
-    return column.name.compare(databaseName, column.plain ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+    QString folded = name;
+    for (QChar& c : folded)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return folded;
+}
+
+// Whether a name of the statement or the result is the database's column databaseName:
+// an unquoted one as the database folds it, an exact one exactly.
+bool SameColumn(const Identifier& column, const QString& databaseName, Folding folding)
+{
+    if (folding == Folding::IgnoreCase)
+        return column.name.compare(databaseName, Qt::CaseInsensitive) == 0;
+    if (!column.plain || folding == Folding::Exact)
+        return column.name == databaseName;
+    return (folding == Folding::Lower ? AsciiLower(column.name) : column.name.toUpper()) == databaseName;
+}
+
+std::optional<int> FindColumn(const std::vector<std::optional<Identifier>>& baseColumns, const Identifier& name,
+                              Folding folding)
+{
+    // Two names the same column is: the names in the statement against each other.
+    const QString databaseName = name.plain ? (folding == Folding::Lower ? AsciiLower(name.name)
+                                               : folding == Folding::Upper ? name.name.toUpper() : name.name)
+                                            : name.name;
+    const auto at = std::find_if(baseColumns.begin(), baseColumns.end(),
+                                 [&](const auto& c) { return c && SameColumn(*c, databaseName, folding); });
+    return at == baseColumns.end() ? std::nullopt : std::optional<int>(int(at - baseColumns.begin()));
 }
 
 std::optional<std::vector<int>> KeyInResult(const QStringList& key,
-                                            const std::vector<std::optional<Identifier>>& baseColumns)
+                                            const std::vector<std::optional<Identifier>>& baseColumns, Folding folding)
 {
     std::vector<int> columns;
     for (const QString& part : key) {
-        const auto at = std::find_if(baseColumns.begin(), baseColumns.end(),
-                                     [&](const auto& c) { return c && SameColumn(*c, part); });
-        if (at == baseColumns.end())
+        const auto at = FindColumn(baseColumns, Identifier{part, false}, folding);
+        if (!at)
             return std::nullopt;
-        columns.push_back(int(at - baseColumns.begin()));
+        columns.push_back(*at);
     }
     return columns;
 }
@@ -36,25 +64,44 @@ std::optional<std::vector<int>> KeyInResult(const QStringList& key,
 } // namespace
 
 WriteTarget WriteTarget::Resolve(QSqlDatabase& db, const UpdatableStatement& statement,
-                                 const std::vector<std::optional<Identifier>>& baseColumns)
+                                 const std::vector<std::optional<Identifier>>& baseColumns,
+                                 const std::vector<ResultColumn>& resultColumns)
 {
     const QSqlDriver& driver = *db.driver();
+    const Folding folding = DatabaseBackend::UnquotedNameFolding(db);
     WriteTarget target;
     QStringList parts;
     for (const Identifier& part : statement.Table())
         parts << SqlName(driver, part, QSqlDriver::TableName);
     target.table = parts.join(u'.');
     target.condition = statement.Condition();
-    for (const auto& column : baseColumns)
+    target.returning = DatabaseBackend::SupportsReturning(db);
+    for (size_t c = 0; c < baseColumns.size(); ++c) {
+        const auto& column = baseColumns[c];
         target.columns.push_back(column ? SqlName(driver, *column, QSqlDriver::FieldName) : QString());
+        target.comparable.push_back(resultColumns[c].comparable);
+    }
+    for (const auto& [column, value] : statement.ConditionValues()) {
+        const auto loaded = FindColumn(baseColumns, column, folding);
+        target.fixed.push_back({SqlName(driver, column, QSqlDriver::FieldName), loaded.value_or(-1), value});
+    }
 
     const auto& table = statement.Table();
     const QString schema = table.size() == 2 ? table.front().name : QString();
     for (const QStringList& key : KeyDiscovery::CandidateKeys(db, target.table, schema, table.back().name)) {
-        if (auto columns = KeyInResult(key, baseColumns)) {
+        if (auto columns = KeyInResult(key, baseColumns, folding)) {
             target.key = std::move(*columns);
             break;
         }
     }
     return target;
+}
+
+std::vector<int> WriteTarget::Writable() const
+{
+    std::vector<int> writable;
+    for (int c = 0; c < int(columns.size()); ++c)
+        if (!columns[size_t(c)].isEmpty())
+            writable.push_back(c);
+    return writable;
 }

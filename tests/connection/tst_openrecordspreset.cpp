@@ -76,6 +76,23 @@ private slots:
         QVERIFY(!QFile::exists("ConFile"));
         QCOMPARE(LookUpPassword(database_, "analyst").value_or("<none>"), QString("kept"));
     }
+
+    // A PostgreSQL address holding a password is refused before connecting: nothing is
+    // recorded, in the preset file or the keyring.
+    void addressWithPasswordRecordsNothing()
+    {
+        TestSupport::ErrorBoxCapture box;
+        const QString address = "postgresql://analyst:hunter2@127.0.0.1:1/bank";
+        MainWindowFixture window(address, "analyst", "typed");
+        TMainForm& f = window.Form();
+        window.Open();
+        QCOMPARE(f.Opened, 0);
+        QCOMPARE(box.Texts().size(), 1);
+        QVERIFY2(box.Texts().front().contains("type the user and password into the dialog"), qPrintable(box.Texts().front()));
+        QVERIFY(!box.Texts().front().contains("hunter2"));
+        QCOMPARE(ConFileBytes(), QByteArray());
+        QCOMPARE(LookUpPassword(address, "analyst").value_or("<none>"), QString("<none>"));
+    }
 };
 
 QTEST_MAIN(TestOpenRecordsPreset)

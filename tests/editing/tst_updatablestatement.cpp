@@ -38,12 +38,14 @@ private slots:
             << "select t_name Наименование,t_comment Описание,t_id Номер from fmt_names order by t_name"
             << QStringList{"Наименование", "Описание", "Номер"} << "fmt_names" << ""
             << QStringList{"t_name", "t_comment", "t_id"};
-        QTest::newRow("star takes the result's names; an odd one is quoted")
+        // A result's own names are exact, so they are quoted: unquoted, PostgreSQL would
+        // read "MyCol" as mycol.
+        QTest::newRow("star takes the result's names, quoted")
             << "select * from bank.acc_account" << QStringList{"T_ACCOUNT", "sum total"} << "bank.acc_account" << ""
-            << QStringList{"T_ACCOUNT", "\"sum total\""};
+            << QStringList{"\"T_ACCOUNT\"", "\"sum total\""};
         QTest::newRow("star among columns")
             << "SELECT t_id, * FROM t WHERE (a = 1) ORDER BY 1;" << QStringList{"t_id", "t_id", "b"} << "t"
-            << "(a = 1)" << QStringList{"t_id", "t_id", "b"};
+            << "(a = 1)" << QStringList{"t_id", "\"t_id\"", "\"b\""};
         QTest::newRow("quoted names and as")
             << "select \"Sum\" as s, x \"X\" from \"Acc\"" << QStringList{"s", "X"} << "\"Acc\"" << ""
             << QStringList{"\"Sum\"", "x"};

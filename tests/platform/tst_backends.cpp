@@ -247,8 +247,6 @@ private slots:
     void postgresAddressGivesOnlyServerAndDatabase()
     {
         QUrl url(TestSupport::PostgresUrl());
-        url.setUserName("intruder");
-        url.setPassword("intruder-pw");
         url.setQuery("user=intruder&password=intruder-pw&dbname=postgres&sslmode=disable");
         TADOQuery query("ADOQuery1");
         query.SetConnectionString(BuildConnectionString(url.toString(), TestSupport::PostgresUser(),
@@ -257,6 +255,22 @@ private slots:
         QCOMPARE(OpenError(query), QString());
         QCOMPARE(query.Fields(0)->AsString(), TestSupport::PostgresUser());
         QCOMPARE(query.Fields(1)->AsString(), QUrl(TestSupport::PostgresUrl()).path().mid(1));
+    }
+
+    // A user or password in the address is refused before connecting, and never echoed.
+    void postgresAddressWithCredentialsIsRefused()
+    {
+        QUrl url(TestSupport::PostgresUrl());
+        url.setUserName(TestSupport::PostgresUser());
+        url.setPassword("address-pw");
+        TADOQuery query("ADOQuery1");
+        query.SetConnectionString(BuildConnectionString(url.toString(), TestSupport::PostgresUser(),
+                                                        TestSupport::PostgresPassword()));
+        query.SQLAdd("select 1");
+        const QString error = OpenError(query);
+        QVERIFY2(error.contains("type the user and password into the dialog"), qPrintable(error));
+        QVERIFY(!error.contains("address-pw"));
+        QVERIFY(!query.Active());
     }
 
 private:

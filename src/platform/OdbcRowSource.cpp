@@ -1,0 +1,249 @@
+#include "platform/DatabaseBackend.h"
+#include "platform/Exceptions.h"
+#include "platform/RowSource.h"
+
+#include <QSqlDriver>
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's wide characters are UTF-16");
+
+enum class Read { Integer, Real, Decimal, Text };
+
+Read ReadOf(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_BIGINT: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT: return Read::Integer;
+    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: return Read::Real;
+    case SQL_DECIMAL: case SQL_NUMERIC: return Read::Decimal;
+    default: return Read::Text;
+    }
+}
+
+// Long texts and binaries (Oracle's CLOB and BLOB) have no "=", and a driver that does not
+// know a type (psqlODBC's json) cannot promise one.
+bool Comparable(SQLSMALLINT type, const QString& typeName)
+{
+    if (type == SQL_LONGVARBINARY)
+        return false;
+    static const QStringList uncomparable = {"json", "xml", "unknown", "clob", "nclob", "blob", "long", "long raw"};
+    return !uncomparable.contains(typeName.toLower());
+}
+
+QString FromWide(const SQLWCHAR* text, qsizetype length)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+// The diagnostics of a handle, in the driver's own words.
+QString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    QStringList messages;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6];
+        SQLINTEGER native = 0;
+        SQLWCHAR message[1024];
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &native, message,
+                                            SQLSMALLINT(std::size(message)), &length);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        messages << FromWide(message, std::min<qsizetype>(length, qsizetype(std::size(message)) - 1)).trimmed();
+    }
+    messages.removeAll(QString());
+    return messages.isEmpty() ? QStringLiteral("The ODBC driver reported an error without a message")
+                              : messages.join(u' ');
+}
+
+// A statement of its own on the ODBC driver's connection, values read with SQLGetData in
+// their own C types: the driver's QVariants would turn decimals into doubles and
+// timestamps into milliseconds.
+class OdbcRowSource : public RowSource {
+public:
+    OdbcRowSource(QSqlDatabase& db, const QString& sql, const QVariantList& values) : db_(db)
+    {
+        SQLHDBC connection = *static_cast<SQLHDBC const*>(db.driver()->handle().constData());
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement_.handle)))
+            throw EDatabaseError(DatabaseBackend::MaskedText(Diagnostics(SQL_HANDLE_DBC, connection), db));
+        const std::u16string text = sql.toStdU16String();
+        auto* wide = reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str()));
+        SQLRETURN rc;
+        if (values.isEmpty()) {
+            rc = SQLExecDirectW(stmt_, wide, SQLINTEGER(text.size()));
+        } else {
+            Check(SQLPrepareW(stmt_, wide, SQLINTEGER(text.size())));
+            parameters_.reserve(size_t(values.size()));
+            for (int i = 0; i < values.size(); ++i)
+                Bind(SQLUSMALLINT(i + 1), values[i]);
+            rc = SQLExecute(stmt_);
+        }
+        if (rc != SQL_NO_DATA)
+            Check(rc);
+        if (rc != SQL_NO_DATA)
+            SQLRowCount(stmt_, &affected_);
+        Describe();
+    }
+
+    bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override
+    {
+        if (done_ || columns_.empty())
+            return false;
+        for (qsizetype row = 0; row < maxRows; ++row) {
+            const SQLRETURN rc = SQLFetch(stmt_);
+            if (rc == SQL_NO_DATA) {
+                done_ = true;
+                return false;
+            }
+            Check(rc);
+            for (SQLUSMALLINT i = 0; i < SQLUSMALLINT(reads_.size()); ++i)
+                AppendValue(buffer, i);
+        }
+        return true;
+    }
+
+    qint64 AffectedRows() const override { return affected_; }
+
+private:
+    struct Parameter {
+        SQLBIGINT integer = 0;
+        double real = 0;
+        std::u16string text;
+        SQLLEN indicator = 0;
+    };
+
+    void Check(SQLRETURN rc) const
+    {
+        if (!SQL_SUCCEEDED(rc))
+            throw EDatabaseError(DatabaseBackend::MaskedText(Diagnostics(SQL_HANDLE_STMT, stmt_), db_));
+    }
+
+    void Bind(SQLUSMALLINT index, const QVariant& value)
+    {
+        Parameter& p = parameters_.emplace_back();
+        const int type = value.typeId();
+        if (!value.isNull() && (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Bool)) {
+            p.integer = value.toLongLong();
+            Check(SQLBindParameter(stmt_, index, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p.integer, 0,
+                                   &p.indicator));
+        } else if (!value.isNull() && type == QMetaType::Double) {
+            p.real = value.toDouble();
+            Check(SQLBindParameter(stmt_, index, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p.real, 0,
+                                   &p.indicator));
+        } else {
+            // Oracle takes at most 4000 characters as a VARCHAR value.
+            p.text = value.toString().toStdU16String();
+            const SQLULEN length = std::max<SQLULEN>(p.text.size(), 1);
+            p.indicator = value.isNull() ? SQL_NULL_DATA : SQLLEN(p.text.size() * sizeof(char16_t));
+            Check(SQLBindParameter(stmt_, index, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                   length > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, length, 0,
+                                   const_cast<char16_t*>(p.text.c_str()), p.indicator < 0 ? 0 : p.indicator,
+                                   &p.indicator));
+        }
+    }
+
+    void Describe()
+    {
+        SQLSMALLINT count = 0;
+        Check(SQLNumResultCols(stmt_, &count));
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+            SQLWCHAR name[256];
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            Check(SQLDescribeColW(stmt_, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size, &digits,
+                                  &nullable));
+            SQLWCHAR typeName[128] = {};
+            SQLSMALLINT typeNameBytes = 0;
+            SQLColAttributeW(stmt_, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameBytes, nullptr);
+            const Read read = ReadOf(type);
+            ResultColumn c;
+            c.name = FromWide(name, std::min<qsizetype>(nameLength, qsizetype(std::size(name)) - 1));
+            c.numeric = read != Read::Text && type != SQL_BIT;
+            c.comparable = Comparable(type, FromWide(typeName, typeNameBytes / qsizetype(sizeof(SQLWCHAR))));
+            c.displayWidth = c.numeric ? RowSources::NumberWidth
+                : size > 0 && size < 100000 ? RowSources::ClampWidth(int(size)) : RowSources::TextWidth;
+            columns_.push_back(c);
+            reads_.push_back(read);
+        }
+    }
+
+    void AppendValue(RecordBuffer& buffer, SQLUSMALLINT i)
+    {
+        const SQLUSMALLINT column = i + 1;
+        SQLLEN indicator = 0;
+        switch (reads_[i]) {
+        case Read::Integer: {
+            SQLBIGINT value = 0;
+            Check(SQLGetData(stmt_, column, SQL_C_SBIGINT, &value, 0, &indicator));
+            indicator == SQL_NULL_DATA ? buffer.AppendNull() : buffer.AppendInteger(value);
+            return;
+        }
+        case Read::Real: {
+            double value = 0;
+            Check(SQLGetData(stmt_, column, SQL_C_DOUBLE, &value, 0, &indicator));
+            indicator == SQL_NULL_DATA ? buffer.AppendNull() : buffer.AppendReal(value);
+            return;
+        }
+        case Read::Decimal:
+        case Read::Text:
+            if (!ReadText(column))
+                buffer.AppendNull();
+            else
+                buffer.AppendText(text_, reads_[i] == Read::Decimal ? RecordBuffer::Kind::NumericText
+                                                                    : RecordBuffer::Kind::Text);
+            return;
+        }
+    }
+
+    // The value as text into text_, in pieces as long as the driver has more; false for NULL.
+    bool ReadText(SQLUSMALLINT column)
+    {
+        text_.clear();
+        for (;;) {
+            SQLWCHAR piece[2048];
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = SQLGetData(stmt_, column, SQL_C_WCHAR, piece, sizeof piece, &indicator);
+            if (rc == SQL_NO_DATA)
+                return true;
+            Check(rc);
+            if (indicator == SQL_NULL_DATA)
+                return false;
+            const qsizetype room = qsizetype(std::size(piece)) - 1;
+            const bool whole = indicator != SQL_NO_TOTAL && indicator / qsizetype(sizeof(SQLWCHAR)) <= room;
+            text_ += FromWide(piece, whole ? indicator / qsizetype(sizeof(SQLWCHAR)) : room);
+            if (whole)
+                return true;
+        }
+    }
+
+    // Freed also when the constructor fails.
+    struct Statement {
+        SQLHSTMT handle = SQL_NULL_HSTMT;
+        ~Statement()
+        {
+            if (handle != SQL_NULL_HSTMT)
+                SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        }
+    };
+
+    QSqlDatabase db_;
+    Statement statement_;
+    const SQLHSTMT& stmt_ = statement_.handle;
+    std::vector<Parameter> parameters_;
+    std::vector<Read> reads_;
+    QString text_;
+    SQLLEN affected_ = 0;
+    bool done_ = false;
+};
+
+} // namespace
+
+namespace RowSources {
+
+std::unique_ptr<RowSource> RunOdbc(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    return std::make_unique<OdbcRowSource>(db, sql, values);
+}
+
+} // namespace RowSources
