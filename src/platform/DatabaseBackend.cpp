@@ -193,9 +193,16 @@ bool SupportsReturning(const QSqlDatabase& db)
     const QString driver = db.driverName();
     if (driver != QLatin1String("QODBC"))
         return true;
-    const QString dbms = OdbcInfo(db, SQL_DBMS_NAME);
-    return dbms.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0
-        || dbms.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    // The SQLite ODBC driver runs "returning" but hands back no rows.
+    return OdbcInfo(db, SQL_DBMS_NAME).compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+}
+
+QString InsertedRowCondition(const QSqlDatabase& db)
+{
+    const bool sqlite = db.driverName() == QLatin1String("QSQLITE")
+        || (db.driverName() == QLatin1String("QODBC")
+            && OdbcInfo(db, SQL_DBMS_NAME).compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0);
+    return sqlite ? QStringLiteral("rowid = last_insert_rowid()") : QString();
 }
 
 QSqlDatabase Connect(const QString& connectionName, const QString& connectionString)

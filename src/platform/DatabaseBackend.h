@@ -35,6 +35,9 @@ Folding UnquotedNameFolding(const QSqlDatabase& db);
 
 // Whether an insert or update can hand back the row as stored ("returning").
 bool SupportsReturning(const QSqlDatabase& db);
+// Where that cannot be, the condition that finds the row just inserted on this connection
+// whatever its key; empty when there is none.
+QString InsertedRowCondition(const QSqlDatabase& db);
 
 // The SQLite connection under an open QSQLITE one.
 sqlite3* SqliteHandle(const QSqlDatabase& db);

@@ -10,14 +10,15 @@ namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's wide characters are UTF-16");
 
-enum class Read { Integer, Real, Decimal, Text };
+enum class Read { Integer, Decimal, Text };
 
 Read ReadOf(SQLSMALLINT type)
 {
     switch (type) {
     case SQL_BIGINT: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT: return Read::Integer;
-    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: return Read::Real;
-    case SQL_DECIMAL: case SQL_NUMERIC: return Read::Decimal;
+    // Floats too: a driver's own text is exact where its double may not be (Oracle's
+    // NUMBER, reported as a float), and the shortest exact text where it is.
+    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_DECIMAL: case SQL_NUMERIC: return Read::Decimal;
     default: return Read::Text;
     }
 }
@@ -57,9 +58,9 @@ QString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
                               : messages.join(u' ');
 }
 
-// A statement of its own on the ODBC driver's connection, values read with SQLGetData in
-// their own C types: the driver's QVariants would turn decimals into doubles and
-// timestamps into milliseconds.
+// A statement of its own on the ODBC driver's connection, whole numbers read as integers and
+// every other value as the driver's text: the driver's QVariants would turn decimals into
+// doubles and timestamps into milliseconds.
 class OdbcRowSource : public RowSource {
 public:
     OdbcRowSource(QSqlDatabase& db, const QString& sql, const QVariantList& values) : db_(db)
@@ -177,12 +178,6 @@ private:
             SQLBIGINT value = 0;
             Check(SQLGetData(stmt_, column, SQL_C_SBIGINT, &value, 0, &indicator));
             indicator == SQL_NULL_DATA ? buffer.AppendNull() : buffer.AppendInteger(value);
-            return;
-        }
-        case Read::Real: {
-            double value = 0;
-            Check(SQLGetData(stmt_, column, SQL_C_DOUBLE, &value, 0, &indicator));
-            indicator == SQL_NULL_DATA ? buffer.AppendNull() : buffer.AppendReal(value);
             return;
         }
         case Read::Decimal:

@@ -104,20 +104,27 @@ void RowWriter::Fail(const QString& message)
     throw EDatabaseError(message);
 }
 
-// Without "returning", the row is read again by its key, when every key value is known.
+// Without "returning", the row is read again by its key when every key value is known, or
+// as the row just inserted where the database can tell it.
 void RowWriter::ReadBack(const PendingChange& change, RecordBuffer& stored)
 {
-    if (target_.key.empty())
-        return;
     Statement s;
     QStringList terms;
     for (int c : target_.key) {
         const auto& changed = change.changed[size_t(c)];
         const QVariant value = changed ? *changed : change.original[size_t(c)];
-        if (value.isNull())
-            return;
+        if (value.isNull()) {
+            terms.clear();
+            break;
+        }
         terms << target_.columns[size_t(c)] + QStringLiteral(" = ") + s.Next(db_, value);
     }
+    if (terms.isEmpty() && change.operation == PendingChange::Operation::Insert && !target_.insertedRow.isEmpty()) {
+        s.values.clear();
+        terms << target_.insertedRow;
+    }
+    if (terms.isEmpty())
+        return;
     QStringList names;
     for (int c : target_.Writable())
         names << target_.columns[size_t(c)];

@@ -76,6 +76,8 @@ WriteTarget WriteTarget::Resolve(QSqlDatabase& db, const UpdatableStatement& sta
     target.table = parts.join(u'.');
     target.condition = statement.Condition();
     target.returning = DatabaseBackend::SupportsReturning(db);
+    if (!target.returning)
+        target.insertedRow = DatabaseBackend::InsertedRowCondition(db);
     for (size_t c = 0; c < baseColumns.size(); ++c) {
         const auto& column = baseColumns[c];
         target.columns.push_back(column ? SqlName(driver, *column, QSqlDriver::FieldName) : QString());

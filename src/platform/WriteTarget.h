@@ -27,6 +27,7 @@ struct WriteTarget {
     QString condition;            // the statement's own condition, which every row it read met
     std::vector<FixedValue> fixed;
     bool returning = false;       // an insert or update hands back the row as stored
+    QString insertedRow;          // else, what finds a row just inserted, if anything
 
     // Names only from the statement or the result: a plain one as it stood, any other quoted
     // by the driver. The key is the first of the table's keys whose columns are all writable.

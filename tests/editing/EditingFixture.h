@@ -24,7 +24,8 @@ namespace EditingTest {
 
 using TestSupport::Rows;
 
-enum class Backend { SQLite, QPSQL, ODBC };
+// ODBC is psqlODBC on the test server; OdbcSqlite the SQLite ODBC driver on a file.
+enum class Backend { SQLite, QPSQL, ODBC, OdbcSqlite };
 
 inline const char* BackendName(Backend backend)
 {
@@ -32,6 +33,7 @@ inline const char* BackendName(Backend backend)
     case Backend::SQLite: return "sqlite";
     case Backend::QPSQL: return "qpsql";
     case Backend::ODBC: return "odbc";
+    case Backend::OdbcSqlite: return "odbc-sqlite";
     }
     return "";
 }
@@ -46,6 +48,10 @@ public:
             path_ = TestSupport::CreateSqliteDatabase(dir_, "create table placeholder(x);");
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
             db.setDatabaseName(path_);
+        } else if (backend == Backend::OdbcSqlite) {
+            // The data source names one file for the whole run.
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
+            db.setDatabaseName(TestSupport::OdbcSqlitePath());
         } else {
             TestSupport::AddPostgresConnection(name_);
         }
@@ -69,6 +75,7 @@ public:
         case Backend::ODBC:
             return BuildConnectionString(TestSupport::OdbcDataSource(), TestSupport::PostgresUser(),
                                          TestSupport::PostgresPassword());
+        case Backend::OdbcSqlite: return BuildConnectionString(TestSupport::OdbcSqliteDataSource(), {}, {});
         }
         return {};
     }

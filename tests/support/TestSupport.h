@@ -20,6 +20,9 @@ QString PostgresUrl();
 QString PostgresUser();
 QString PostgresPassword();
 QString OdbcDataSource();
+// The data source through the SQLite ODBC driver, and the file it opens.
+QString OdbcSqliteDataSource();
+QString OdbcSqlitePath();
 // Runs SQL statements (separated by ";" at line ends) on the test server as the test user.
 void ExecutePostgres(const QString& sql);
 // A connection of the given name to the test server as the test user, open; the caller

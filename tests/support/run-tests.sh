@@ -12,6 +12,8 @@
 #   DICTVIEW_PG_HOST, DICTVIEW_PG_PORT, DICTVIEW_PG_DATABASE  its parts
 #   ODBCSYSINI, ODBCINI  private unixODBC configuration
 #   DICTVIEW_ODBC_DSN    data source name of the test database
+#   DICTVIEW_ODBC_SQLITE_DSN, DICTVIEW_ODBC_SQLITE_DB
+#                        a data source through the SQLite ODBC driver, and its file
 #   DICTVIEW_KEYRING=1   a Secret Service is up and unlocked on the session bus
 set -euo pipefail
 
@@ -105,6 +107,10 @@ if [ -z "$odbc_driver" ] || [ ! -f "$odbc_driver" ]; then
   die "psqlODBC driver psqlodbcw.so not found (is odbc-postgresql installed?)"
 fi
 
+sqlite_odbc_driver=$(dpkg -L libsqliteodbc 2>/dev/null | grep '/libsqlite3odbc\.so$' | head -n 1 || true)
+[ -n "$sqlite_odbc_driver" ] && [ -f "$sqlite_odbc_driver" ] \
+  || die "SQLite ODBC driver libsqlite3odbc.so not found (is libsqliteodbc installed?)"
+
 export ODBCSYSINI="$tmp/odbc"
 export ODBCINI="$tmp/odbc/odbc.ini"
 export DICTVIEW_ODBC_DSN=dictview_pg
@@ -114,8 +120,21 @@ cat >"$ODBCSYSINI/odbcinst.ini" <<INI
 Description = PostgreSQL ODBC driver (Unicode)
 Driver = $odbc_driver
 UsageCount = 1
+
+[SQLite3]
+Description = SQLite3 ODBC driver
+Driver = $sqlite_odbc_driver
+UsageCount = 1
 INI
+export DICTVIEW_ODBC_SQLITE_DSN=dictview_sqlite
+export DICTVIEW_ODBC_SQLITE_DB="$tmp/odbc-sqlite.db"
+sqlite3 "$DICTVIEW_ODBC_SQLITE_DB" 'create table placeholder(x); drop table placeholder;'
 cat >"$ODBCINI" <<INI
+[$DICTVIEW_ODBC_SQLITE_DSN]
+Description = dictview test database through the SQLite ODBC driver
+Driver = SQLite3
+Database = $DICTVIEW_ODBC_SQLITE_DB
+
 [$DICTVIEW_ODBC_DSN]
 Description = dictview test database
 Driver = PostgreSQL Unicode

@@ -1,0 +1,271 @@
+#include "EditingFixture.h"
+
+#include <QTest>
+#include <span>
+
+using namespace EditingTest;
+
+namespace {
+
+// One column type and two values of it that differ only past any display rounding; the
+// second sorts after the first. shown is what the grid must show for the second (a part of
+// it where a backend adds its own offset or padding).
+struct ValueCase {
+    const char* name;
+    const char* type;
+    const char* first;
+    const char* second;
+    const char* shown;
+};
+
+const ValueCase PostgresCases[] = {
+    {"bigint extremes", "bigint", "9223372036854775806", "9223372036854775807", "9223372036854775807"},
+    {"numeric(38,10)", "numeric(38,10)", "12345678901234567.8900000001", "12345678901234567.8900000002",
+     "12345678901234567.8900000002"},
+    {"20-digit account", "numeric(20)", "40817810099910004312", "40817810099910004313", "40817810099910004313"},
+    {"float", "float8", "0.1", "0.10000000000000002", "0.10000000000000002"},
+    {"timestamp(6)", "timestamp(6)", "'2024-01-01 10:00:00.000001'", "'2024-01-01 10:00:00.000002'",
+     "2024-01-01 10:00:00.000002"},
+    // The client's time zone (Asia/Tokyo) is not the server's (UTC): 10:00 and 19:00 UTC.
+    {"timestamptz", "timestamptz", "'2024-01-01 10:00:00+00'", "'2024-01-01 19:00:00+00'", "2024-01-02 04:00:00"},
+    {"date", "date", "'2024-02-28'", "'2024-02-29'", "2024-02-29"},
+    {"time", "time(6)", "'10:00:00.000001'", "'10:00:00.000002'", "10:00:00.000002"},
+    {"boolean", "boolean", "false", "true", ""},
+    {"char(n) with trailing blanks", "char(5)", "'a'", "'a b'", "a b"},
+    {"Cyrillic text", "varchar(10)", "'Ёлкa'", "'Ёлка'", "Ёлка"},
+    {"uuid", "uuid", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a10'", "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'",
+     "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
+};
+
+// SQLite holds integers in 64 bits and other numbers as doubles, so a 20-digit account
+// number is text there.
+const ValueCase SqliteCases[] = {
+    {"bigint extremes", "integer", "9223372036854775806", "9223372036854775807", "9223372036854775807"},
+    {"numeric(38,10)", "numeric(38,10)", "9007199254740992", "9007199254740993", "9007199254740993"},
+    {"20-digit account", "varchar(20)", "'40817810099910004312'", "'40817810099910004313'", "40817810099910004313"},
+    {"float", "real", "0.1", "0.10000000000000002", "0.10000000000000002"},
+    {"timestamp(6)", "timestamp", "'2024-01-01 10:00:00.000001'", "'2024-01-01 10:00:00.000002'",
+     "2024-01-01 10:00:00.000002"},
+    {"date", "date", "'2024-02-28'", "'2024-02-29'", "2024-02-29"},
+    {"boolean", "boolean", "0", "1", "1"},
+    {"char(n) with trailing blanks", "char(5)", "'a'", "'a '", "a "},
+    {"Cyrillic text", "varchar(10)", "'Ёлкa'", "'Ёлка'", "Ёлка"},
+};
+
+} // namespace
+
+// Values travel exactly from the database to the grid and back: editing or deleting a row
+// that differs from another only past any rounding changes that row and no other.
+class TestExactValues : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Every client of the test, the program's and the read-backs, sees instants in a time
+        // zone other than the server's.
+        qputenv("PGTZ", "Asia/Tokyo");
+    }
+
+    void editAndDeleteHitTheRowShown_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("shown");
+        for (Backend b : {Backend::SQLite, Backend::OdbcSqlite, Backend::QPSQL, Backend::ODBC}) {
+            const bool sqlite = b == Backend::SQLite || b == Backend::OdbcSqlite;
+            for (const ValueCase& c : sqlite ? std::span<const ValueCase>(SqliteCases) : std::span<const ValueCase>(PostgresCases)) {
+                // The SQLite ODBC driver reads every value as SQLite's text, which keeps 15
+                // digits of a double: the driver itself hands the client a rounded float.
+                if (b == Backend::OdbcSqlite && QByteArray(c.type) == "real")
+                    continue;
+                QTest::addRow("%s: %s", BackendName(b), c.name) << b << c.type << c.first << c.second << c.shown;
+            }
+        }
+    }
+    void editAndDeleteHitTheRowShown()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, type);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, shown);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        // No key: the row is found by all its values, the two rows alike but for k.
+        db.Execute(QStringLiteral("drop table if exists exact_value;\n"
+                                  "create table exact_value(k %1, v varchar(10));\n"
+                                  "insert into exact_value values (%2, 'same');\n"
+                                  "insert into exact_value values (%3, 'same');\n")
+                       .arg(type, first, second));
+        const auto valueOf = [&](const QString& k) {
+            return db.Read(QStringLiteral("select v from exact_value where k = %1").arg(k));
+        };
+        GridWindow w(db.ConnectionString(), "select k, v from exact_value order by k");
+        QCOMPARE(w.RowCount(), 2);
+        // psqlODBC writes uuids in upper case.
+        QVERIFY2(w.Cell(1, 0).contains(shown, Qt::CaseInsensitive), qPrintable(w.Cell(1, 0)));
+        if (!shown.isEmpty())
+            QVERIFY2(!w.Cell(0, 0).contains(shown), qPrintable(w.Cell(0, 0)));
+
+        w.Click(1, 1);
+        w.Type("edited");
+        w.Press(Qt::Key_Up);
+        QCOMPARE(box.Texts().join(""), QString());
+        QCOMPARE(valueOf(first), Rows({{"same"}}));
+        QCOMPARE(valueOf(second), Rows({{"edited"}}));
+
+        // The edited row, as it now stands, is the one deleted.
+        w.Click(1, 1);
+        DeleteAnswer ok(true);
+        w.Press(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(valueOf(first), Rows({{"same"}}));
+        QCOMPARE(valueOf(second), Rows());
+    }
+
+    // PostgreSQL tells "MyCol" from mycol and "Id" from id: each edit and delete reaches the
+    // column and the row it was made on.
+    void namesThatDifferInCaseAreDifferentColumns_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        for (Backend b : {Backend::QPSQL, Backend::ODBC})
+            QTest::newRow(BackendName(b)) << b;
+    }
+    void namesThatDifferInCaseAreDifferentColumns()
+    {
+        QFETCH(Backend, backend);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(R"(
+drop table if exists exact_case;
+create table exact_case("MyCol" varchar(10), mycol varchar(10), "Id" integer, id integer primary key, "Name" varchar(10));
+insert into exact_case values ('upper1', 'lower1', 2, 1, 'n1');
+insert into exact_case values ('upper2', 'lower2', 1, 2, 'n2');
+)");
+        GridWindow w(db.ConnectionString(), "select * from exact_case order by id");
+        w.Click(0, 4);
+        w.Type("Y");
+        w.Click(0, 0);
+        w.Type("X");
+        w.Press(Qt::Key_Down);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db.Read("select \"MyCol\", mycol, \"Name\" from exact_case order by id"),
+                 Rows({{"X", "lower1", "Y"}, {"upper2", "lower2", "n2"}}));
+
+        DeleteAnswer ok(true);
+        w.Click(1, 0);
+        w.Press(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db.Read("select id from exact_case"), Rows({{"1"}}));
+    }
+
+    // A keyless row holding a boolean and a json value (which has no "=") can be edited: the
+    // boolean is matched in its own type, the json left out of the match.
+    void keylessRowWithBooleanAndJson_data() { namesThatDifferInCaseAreDifferentColumns_data(); }
+    void keylessRowWithBooleanAndJson()
+    {
+        QFETCH(Backend, backend);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(R"(
+drop table if exists exact_json;
+create table exact_json(b boolean, j json, v varchar(10));
+insert into exact_json values (true, '{"a": 1}', 'x');
+insert into exact_json values (false, '{"a": 2}', 'y');
+)");
+        GridWindow w(db.ConnectionString(), "select * from exact_json order by v");
+        w.Click(1, 2);
+        w.Type("z");
+        w.Click(1, 1);
+        w.Type("{\"a\": 3}");
+        w.Press(Qt::Key_Up);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db.Read("select b::text, j::text, v from exact_json order by v"),
+                 Rows({{"true", "{\"a\": 1}", "x"}, {"false", "{\"a\": 3}", "z"}}));
+    }
+
+    // What the database assigns to a new row (a serial key, a default) is read back, so the
+    // row can be edited again at once.
+    void insertedRowTakesWhatTheDatabaseAssigned_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("table");
+        const QString sqlite = "create table exact_serial(id integer primary key, v varchar(10), "
+                               "d varchar(10) default 'dflt');\n";
+        const QString postgres = "create table exact_serial(id serial primary key, v varchar(10), "
+                                 "d varchar(10) default 'dflt');\n";
+        QTest::newRow("sqlite") << Backend::SQLite << sqlite;
+        QTest::newRow("odbc-sqlite") << Backend::OdbcSqlite << sqlite;
+        QTest::newRow("qpsql") << Backend::QPSQL << postgres;
+        QTest::newRow("odbc") << Backend::ODBC << postgres;
+    }
+    void insertedRowTakesWhatTheDatabaseAssigned()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, table);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute("drop table if exists exact_serial;\n" + table);
+        GridWindow w(db.ConnectionString(), "select * from exact_serial");
+        w.Press(Qt::Key_Insert);
+        w.Press(Qt::Key_Right);
+        w.Type("new");
+        w.Press(Qt::Key_Down);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(w.query.State(), TDataSetState::dsBrowse);
+        QCOMPARE(QStringList({w.Cell(0, 0), w.Cell(0, 1), w.Cell(0, 2)}), QStringList({"1", "new", "dflt"}));
+
+        w.Click(0, 2);
+        w.Type("changed");
+        w.Press(Qt::Key_Down);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db.Read("select id, v, d from exact_serial"), Rows({{"1", "new", "changed"}}));
+    }
+
+    // A row inserted in the fields or keys grid belongs to the format shown: it takes the
+    // number that the statement's own condition names.
+    void newStructureRowBelongsToTheTableShown_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("check");
+        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC}) {
+            QTest::addRow("%s: fields", BackendName(b))
+                << b
+                << "select t_name Наименование,t_comment Описание,decode(t_type,1,'number(10)',7,'varchar',t_type) Тип,"
+                   "t_size Размер,t_offset Смещение from fmt_fields where t_fmtid=2"
+                << "select t_fmtid from fmt_fields where t_name = 'new'";
+            QTest::addRow("%s: keys", BackendName(b))
+                << b << "select t_keynum Ключ,(select t_name from fmt_fields where t_id=t_fmtfldid) Поле "
+                        "from fmt_keys where t_fmtid=2"
+                << "select t_fmtid from fmt_keys where t_keynum = 7";
+        }
+    }
+    void newStructureRowBelongsToTheTableShown()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, statement);
+        QFETCH(QString, check);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(TestSupport::DictionaryFixtureSql());
+        // The fields' numbers come from a sequence, as a dictionary's usually do.
+        if (backend != Backend::SQLite)
+            db.Execute("drop sequence if exists fmt_fields_seq cascade;\ncreate sequence fmt_fields_seq start 1000;\n"
+                       "alter table fmt_fields alter column t_id set default nextval('fmt_fields_seq');\n");
+        GridWindow w(db.ConnectionString(), statement);
+        const int before = w.RowCount();
+        w.Press(Qt::Key_Insert);
+        w.Type(statement.contains("fmt_keys") ? "7" : "new");
+        w.Press(Qt::Key_Down);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db.Read(check), Rows({{"2"}}));
+        QCOMPARE(w.RowCount(), before + 1);
+    }
+};
+
+QTEST_MAIN(TestExactValues)
+#include "tst_exactvalues.moc"
