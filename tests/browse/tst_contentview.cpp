@@ -20,6 +20,18 @@ insert into fmt_names values (10, '2cl_client', 'first a digit');
 const QStringList ClientColumns = {"t_id", "t_name"};
 const Rows ClientRows = {{"1", "ООО Ромашка"}, {"2", "ИП Иванов"}};
 
+// Types text into a cell of a grid as a user does: the first key opens the cell's editor.
+void TypeInto(TDBGrid* grid, int row, int column, const QString& text)
+{
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    for (QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* target = focus && (focus == grid || grid->isAncestorOf(focus)) ? focus : grid;
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 } // namespace
 
 class TestContentView : public QObject {
@@ -67,6 +79,43 @@ private slots:
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
         QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: acc_account"));
         QCOMPARE(f.DBGrid4->model()->rowCount(), 1);
+    }
+
+    // A row typed into a grid that F5 or a double-click would replace is saved first, outside
+    // their silent guards: the database's refusal is shown, the command stops, and the typed
+    // value stays for the user to correct or undo.
+    void refusedSaveStopsF5AndDoubleClick()
+    {
+        QTemporaryDir dir;
+        const QString database = TestSupport::CreateSqliteDatabase(dir, TestSupport::DictionaryFixtureSql() + R"(
+create trigger refuse_kind before update on acc_account when new.t_kind > 5
+begin select raise(abort, 'kind out of range'); end;
+create trigger refuse_size before update on fmt_fields when new.t_size < 0
+begin select raise(abort, 'size out of range'); end;
+)");
+        ErrorBoxCapture box;
+        MainWindowFixture window(database);
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "acc_account");
+        PressKey(f, Qt::Key_F5);
+        TypeInto(f.DBGrid4, 0, 3, "9");
+        SelectTable(f, "cl_client");
+        PressKey(f, Qt::Key_F5);
+        QCOMPARE(box.Texts(), QStringList("kind out of range."));
+        QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: acc_account"));
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: acc_account"));
+        QCOMPARE(f.ADOQuery4->State(), TDataSetState::dsEdit);
+        QCOMPARE(f.DBGrid4->model()->index(0, 3).data().toString(), QString("9"));
+
+        box.Clear();
+        f.ADOQuery4->Cancel();
+        TypeInto(f.DBGrid2, 0, 3, "-1");
+        BrowseTest::DoubleClickCurrentRow(f);
+        QCOMPARE(box.Texts(), QStringList("size out of range."));
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: acc_account"));
+        QCOMPARE(f.ADOQuery2->State(), TDataSetState::dsEdit);
+        QCOMPARE(f.DBGrid2->model()->index(0, 3).data().toString(), QString("-1"));
     }
 
     void acceptedNamesAreShown_data()
