@@ -266,9 +266,10 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (trigger == AnyKeyPressed && index.isValid() && !(index.flags() & Qt::ItemIsEditable)) {
+    TField* field = index.isValid() && trigger != NoEditTriggers ? ColumnField(index.column()) : nullptr;
+    if (field && !field->CanModify()) {
         // Typing into a column that cannot be written back says so instead of being lost.
-        if (TField* field = ColumnField(index.column()))
+        if (trigger == AnyKeyPressed)
             Application::Dispatch([field] { field->CheckCanModify(); });
         return false;
     }

@@ -67,8 +67,9 @@ QVariant TDataSource::data(const QModelIndex& index, int role) const
 Qt::ItemFlags TDataSource::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    const TField* field = index.isValid() ? query_->Fields(index.column()) : nullptr;
-    if (field && field->CanModify())
+    // Whether the column can be written back is worked out from the statement at the first
+    // edit (TDBGrid::edit), not at every paint of a result that is only read.
+    if (index.isValid() && query_->Fields(index.column()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }

@@ -18,7 +18,7 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    // A cell is editable when its column can be written back to the database.
+    // A cell of a field offers its editor; the grid refuses one whose column cannot be written back.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // The marks of the indicator column: current row, row being edited, new row.
