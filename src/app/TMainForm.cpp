@@ -1,4 +1,5 @@
 #include "app/TMainForm.h"
+#include "browse/LoadStatus.h"
 
 #include "browse/ViewSteps.h"
 #include "connection/TFSelCon.h"
@@ -145,6 +146,11 @@ void TMainForm::createPanes()
     QVBoxLayout* content = StackInside(contentPane, 0);
     content->addWidget(Lall);
     content->addWidget(DBGrid4, 1);
+    ContentStatus = new QLabel;
+    ContentStatus->setObjectName(QStringLiteral("ContentStatus"));
+    content->addWidget(ContentStatus);
+    ADOQuery4->SetIncremental(true);
+    BindLoadStatus(*ADOQuery4, *ContentStatus);
 
     Panel3 = CreatePanel("Panel3", nullptr);
     QVBoxLayout* lower = StackInside(Panel3, 1);

@@ -47,6 +47,7 @@ public:
     QLabel* LPole = nullptr;
     QLabel* LKey = nullptr;
     QLabel* Lall = nullptr;
+    QLabel* ContentStatus = nullptr; // rows of the content grid, live while they load
     TADOQuery* ADOQuery1 = nullptr;
     TADOQuery* ADOQuery2 = nullptr;
     TADOQuery* ADOQuery3 = nullptr;

@@ -14,5 +14,7 @@ using Column = ResultColumn;
 
 // Throws EDatabaseError with the driver's text.
 std::vector<Column> Load(QSqlDatabase& db, const QString& sql, RecordBuffer& buffer);
+// Runs the statement and readies buffer for its rows, which the caller fetches.
+std::unique_ptr<RowSource> Start(QSqlDatabase& db, const QString& sql, RecordBuffer& buffer);
 
 } // namespace ResultLoader

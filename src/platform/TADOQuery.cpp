@@ -5,6 +5,7 @@
 #include "platform/ResultLoader.h"
 #include "platform/RowWriter.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <cmath>
@@ -138,11 +139,64 @@ void TField::SetAsString(const QString& text)
 TADOQuery::TADOQuery(const QString& name, QObject* parent) : QObject(parent), name_(name)
 {
     setObjectName(name);
+    loadTimer_.setInterval(0);
+    connect(&loadTimer_, &QTimer::timeout, this, &TADOQuery::LoadSlice);
 }
 
 TADOQuery::~TADOQuery()
 {
+    StopLoading();
     DropConnection();
+}
+
+namespace {
+// A slice is short enough that keys, paints and resizes never wait for it noticeably.
+constexpr int SliceMilliseconds = 15;
+constexpr qsizetype RowsPerStep = 256;
+} // namespace
+
+bool TADOQuery::FetchFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    while (more && clock.elapsed() < milliseconds)
+        more = loading_->Fetch(buffer_, RowsPerStep);
+    return more;
+}
+
+void TADOQuery::LoadSlice()
+{
+    if (!loading_)
+        return;
+    const int first = buffer_.RowCount();
+    bool more = false;
+    try {
+        more = FetchFor(SliceMilliseconds);
+    } catch (const EDatabaseError&) {
+        // A load that fails keeps its rows and says so through LoadCut(); no box: F5 is silent.
+        loadCut_ = true;
+    }
+    const int last = buffer_.RowCount() - 1;
+    if (!more) {
+        loading_.reset();
+        loadTimer_.stop();
+    }
+    if (last >= first)
+        emit RowsAppended(first, last);
+    if (current_ < 0 && last >= 0)
+        SetCurrent(0);
+    emit LoadingChanged();
+}
+
+void TADOQuery::StopLoading()
+{
+    if (!loading_)
+        return;
+    loading_.reset();
+    loadTimer_.stop();
+    loadCut_ = true;
+    emit LoadingChanged();
 }
 
 QString TADOQuery::StatementText() const
@@ -191,7 +245,18 @@ void TADOQuery::Open()
     if (active_)
         return;
     QSqlDatabase db = DatabaseBackend::Connect(ConnectionName(), connectionString_);
-    columns_ = ResultLoader::Load(db, StatementText(), buffer_);
+    loadCut_ = false;
+    if (incremental_) {
+        auto source = ResultLoader::Start(db, StatementText(), buffer_);
+        columns_ = source->Columns();
+        loading_ = std::move(source);
+        if (FetchFor(SliceMilliseconds))
+            loadTimer_.start();
+        else
+            loading_.reset();
+    } else {
+        columns_ = ResultLoader::Load(db, StatementText(), buffer_);
+    }
     fields_.clear();
     for (size_t i = 0; i < columns_.size(); ++i)
         fields_.push_back(std::make_unique<TField>(*this, int(i), columns_[i].name, columns_[i].numeric,
@@ -203,6 +268,7 @@ void TADOQuery::Open()
     state_ = TDataSetState::dsBrowse;
     current_ = buffer_.RowCount() > 0 ? 0 : -1;
     NotifyActiveChanged();
+    emit LoadingChanged();
 }
 
 void TADOQuery::Close()
@@ -210,6 +276,8 @@ void TADOQuery::Close()
     if (!active_)
         return;
     CheckBrowseMode();
+    StopLoading();
+    loadCut_ = false;
     active_ = false;
     state_ = TDataSetState::dsInactive;
     fields_.clear();

@@ -7,6 +7,7 @@
 #include "platform/WriteTarget.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -76,6 +77,14 @@ public:
     void SQLAdd(const QString& line);
 
     void Open();
+    // A query that loads incrementally shows its first rows at once and brings the rest in
+    // slices from the event loop, so the window never stops answering.
+    void SetIncremental(bool incremental) { incremental_ = incremental; }
+    bool Loading() const { return loading_ != nullptr; }
+    // Whether the last load ended before the result's last row (stopped, or failed).
+    bool LoadCut() const { return loadCut_; }
+    // Stops a load in progress, keeping the rows loaded so far.
+    void StopLoading();
     // Ends an edit in progress first; when its row cannot be saved, the query stays open.
     void Close();
     bool Active() const { return active_; }
@@ -138,6 +147,8 @@ signals:
     void RowInserted(int row);
     void RowRemoving(int row);
     void RowRemoved(int row);
+    void RowsAppended(int first, int last); // loaded after the query opened
+    void LoadingChanged();                  // a load began, advanced or ended
 
 private:
     friend class TField;
@@ -163,6 +174,8 @@ private:
     QString StatementText() const;
     QString ConnectionName() const;
     void DropConnection();
+    void LoadSlice();
+    bool FetchFor(int milliseconds);
 
     QString name_;
     QString connectionString_;
@@ -176,6 +189,10 @@ private:
     mutable std::optional<UpdatableStatement> statement_;
     mutable std::optional<std::vector<std::optional<UpdatableStatement::Identifier>>> baseColumns_;
     std::optional<WriteTarget> target_;
+    bool incremental_ = false;
+    bool loadCut_ = false;
+    std::unique_ptr<RowSource> loading_;          // the rest of the result, while it loads
+    QTimer loadTimer_;
     RecordBuffer stored_;                           // the last written row, as read back
     std::vector<std::unique_ptr<TField>> fields_;
     int current_ = -1;

@@ -313,7 +313,10 @@ void TDBGrid::handleEditingKey(QKeyEvent* event)
     QWidget* editor = indexWidget(currentIndex());
     switch (event->key()) {
     case Qt::Key_Escape:
-        // An open editor takes the first Esc (undoing the cell); this one undoes the row.
+        // An open editor takes the first Esc (undoing the cell); this one undoes the row, or
+        // with nothing to undo stops a load, keeping the rows already in.
+        if (query->State() == TDataSetState::dsBrowse)
+            query->StopLoading();
         Application::Dispatch([query] { query->Cancel(); });
         break;
     case Qt::Key_Insert:

@@ -26,6 +26,7 @@ void TDataSource::SetDataSet(TADOQuery* query)
     connect(query_, &TADOQuery::RowInserted, this, [this] { ++rows_; endInsertRows(); });
     connect(query_, &TADOQuery::RowRemoving, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(query_, &TADOQuery::RowRemoved, this, [this] { --rows_; endRemoveRows(); });
+    connect(query_, &TADOQuery::RowsAppended, this, &TDataSource::onRowsAppended);
     takeShape();
     endResetModel();
 }
@@ -105,6 +106,16 @@ void TDataSource::onFieldsChanged()
         if (rowCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     }
+}
+
+void TDataSource::onRowsAppended(int first, int last)
+{
+    // Rows loaded while the views wait for a new shape come with that shape.
+    if (first != rows_)
+        return;
+    beginInsertRows({}, first, last);
+    rows_ = last + 1;
+    endInsertRows();
 }
 
 void TDataSource::markRow(int row)

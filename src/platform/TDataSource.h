@@ -31,6 +31,7 @@ private:
     void onFieldsChanged();
     void onCurrentRowChanged(int row);
     void onRowChanged(int row);
+    void onRowsAppended(int first, int last);
     void markRow(int row);
 
     void takeShape();
