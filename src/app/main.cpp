@@ -3,10 +3,12 @@
 #include "connection/InitialSettings.h"
 #include "connection/TFSelCon.h"
 #include "platform/Application.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
 #include <memory>
 
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
     std::unique_ptr<TFSelCon> selCon;
     try {
         app = std::make_unique<QApplication>(argc, argv);
+        Application::LoadTranslations(QLocale::system());
         Application::SetTitle(Application::TitleFromExecutable(QCoreApplication::applicationFilePath()));
         mainForm = std::make_unique<TMainForm>();
         MainForm = mainForm.get();
