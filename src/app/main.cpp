@@ -1,4 +1,5 @@
 #include "app/TMainForm.h"
+#include "app/WorkAreaPlacement.h"
 #include "connection/CredentialStore.h"
 #include "connection/InitialSettings.h"
 #include "connection/TFSelCon.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
-#include <QScreen>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -29,8 +29,7 @@ int main(int argc, char** argv)
         FSelCon->tns->setEditText(initial.dataSource);
         FSelCon->id->setText(initial.user);
         FSelCon->pas->setText(initial.password);
-        // The window is docked to the screen's work area at its first show, not maximised.
-        MainForm->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        PlaceOverWorkArea(*MainForm);
         MainForm->show();
     } catch (...) {
         Application::ShowException(std::current_exception());
