@@ -20,6 +20,8 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   # the window-manager tests
   openbox x11-utils
+  # the window icon (SVG) and the check of the installed menu entry
+  libqt6svg6 desktop-file-utils
 )
 
 missing=()

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -86,6 +87,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Просмотр словаря Нолвин"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/dictview.svg")));
     createQueries();
     createMenu();
     createPanes();

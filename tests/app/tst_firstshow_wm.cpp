@@ -3,12 +3,13 @@
 #include "connection/TFSelCon.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
 // The first show under a real window manager, whose frame (title bar, borders) is read back
-// from the window system: the whole window lies over the work area, and a place that the user
-// gives it afterwards is kept.
+// from the window system: the whole window lies over the work area with the program's icon,
+// and a place that the user gives it afterwards is kept.
 class TestFirstShowUnderWindowManager : public QObject {
     Q_OBJECT
 
@@ -31,6 +32,11 @@ private slots:
         QTRY_VERIFY(form.geometry().top() > form.frameGeometry().top());
         QTRY_COMPARE(form.frameGeometry(), area);
         QCOMPARE(form.windowState(), Qt::WindowNoState);
+        // The window manager got the program's icon for the title bar and the task list.
+        QProcess xprop;
+        xprop.start("xprop", {"-id", QString::number(form.winId()), "_NET_WM_ICON"});
+        QVERIFY(xprop.waitForFinished(10000));
+        QVERIFY2(xprop.readAllStandardOutput().contains("Icon (64 x 64)"), "no 64-pixel icon on the window");
 
         const QRect placed(area.topLeft() + QPoint(60, 40), QSize(700, 500));
         form.setGeometry(placed);
