@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds a Release tree in build/ at the top of the repository.
+# build.sh [TARGET...]
+# Configures and builds a Release tree in build/ at the top of the repository: the given
+# targets only (the demo needs just dictview), or everything, tests and benchmark included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,4 +12,6 @@ if [ ! -f build/CMakeCache.txt ] && command -v ninja >/dev/null 2>&1; then
 fi
 
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)"
+targets=()
+[ $# -eq 0 ] || targets=(--target "$@")
+cmake --build build -j"$(nproc)" "${targets[@]}"

@@ -16,6 +16,12 @@ packages=(
   gnome-keyring dbus dbus-x11 libsecret-tools
   # screenshots and Cyrillic text on screen
   xvfb xauth fonts-dejavu-core imagemagick
+  # translations: lrelease at build time, Qt's own texts at run time
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
+  # the window-manager tests
+  openbox x11-utils
+  # the window icon (SVG) and the check of the installed menu entry
+  libqt6svg6 desktop-file-utils
 )
 
 missing=()

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Only the program: the tests and the benchmark wait for scripts/test.sh.
+bash scripts/build.sh dictview
 
 demo=build/demo
 mkdir -p "$demo"

@@ -7,13 +7,14 @@
 #include "platform/TADOQuery.h"
 #include "platform/TDBGrid.h"
 #include "platform/TDataSource.h"
+#include "platform/TSplitter.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 TMainForm* MainForm = nullptr;
@@ -55,10 +56,8 @@ QLabel* CreateCaption(const char* name, const QString& text)
 QSplitter* CreateSplitter(const char* name, Qt::Orientation orientation, QWidget* first, QWidget* second,
                           int firstSize, int minimum)
 {
-    auto* splitter = new QSplitter(orientation);
-    splitter->setObjectName(QLatin1String(name));
+    auto* splitter = new TSplitter(QLatin1String(name), orientation);
     splitter->setHandleWidth(3);
-    splitter->setOpaqueResize(false);
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(first);
     splitter->addWidget(second);
@@ -89,6 +88,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Просмотр словаря Нолвин"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/dictview.svg")));
     createQueries();
     createMenu();
     createPanes();

@@ -1,13 +1,15 @@
 #include "app/TMainForm.h"
+#include "app/WorkAreaPlacement.h"
 #include "connection/CredentialStore.h"
 #include "connection/InitialSettings.h"
 #include "connection/TFSelCon.h"
 #include "platform/Application.h"
+#include "platform/Translations.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QScreen>
+#include <QLocale>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -17,6 +19,7 @@ int main(int argc, char** argv)
     std::unique_ptr<TFSelCon> selCon;
     try {
         app = std::make_unique<QApplication>(argc, argv);
+        Application::LoadTranslations(QLocale::system());
         Application::SetTitle(Application::TitleFromExecutable(QCoreApplication::applicationFilePath()));
         mainForm = std::make_unique<TMainForm>();
         MainForm = mainForm.get();
@@ -26,8 +29,7 @@ int main(int argc, char** argv)
         FSelCon->tns->setEditText(initial.dataSource);
         FSelCon->id->setText(initial.user);
         FSelCon->pas->setText(initial.password);
-        // The window is docked to the screen's work area at its first show, not maximised.
-        MainForm->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        PlaceOverWorkArea(*MainForm);
         MainForm->show();
     } catch (...) {
         Application::ShowException(std::current_exception());

@@ -34,6 +34,7 @@ public:
     int DisplayWidth() const { return displayWidth_; }
     void SetDisplayWidth(int characters);
     int Column() const { return column_; } // the column in the result as loaded
+    bool IsNumeric() const { return numeric_; }
 
     // The value in the current row: empty text, 0 or NULL when there is no current row. A row
     // being edited gives what was typed.

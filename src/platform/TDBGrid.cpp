@@ -246,13 +246,20 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
         runKeyDown(event);
     handleEditingKey(event);
     QTableView::keyPressEvent(event);
+    reselectCurrentCell();
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent* event)
 {
     QTableView::mousePressEvent(event);
-    // A click on a row that could not be reached (its save failed) selects the cell clicked;
-    // the selection goes back to the current cell, where the query still is.
+    reselectCurrentCell();
+}
+
+void TDBGrid::reselectCurrentCell()
+{
+    // A key or click toward a row that could not be reached (its save failed) selects the
+    // cell aimed at after the grid went back; the highlight goes back to the current cell,
+    // where the query still is.
     const QModelIndex current = currentIndex();
     if (current.isValid() && !selectionModel()->isSelected(current))
         selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);

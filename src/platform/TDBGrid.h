@@ -84,6 +84,7 @@ private:
     void followCurrentRow(int row);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void applySelectionPalette();
+    void reselectCurrentCell();
 
     TDataSource* source_ = nullptr;
     Options options_;

@@ -57,12 +57,19 @@ int TDataSource::columnCount(const QModelIndex& parent) const
 
 QVariant TDataSource::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
     const TField* field = query_->Fields(index.column());
-    if (!field || !holds(index))
+    if (!field)
         return {};
-    return query_->DisplayText(index.row(), field->Column());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return holds(index) ? QVariant(query_->DisplayText(index.row(), field->Column())) : QVariant();
+    case Qt::TextAlignmentRole:
+        // Numbers line up on their last digit, as amounts do on paper.
+        return QVariant::fromValue(Qt::AlignVCenter | (field->IsNumeric() ? Qt::AlignRight : Qt::AlignLeft));
+    default:
+        return {};
+    }
 }
 
 Qt::ItemFlags TDataSource::flags(const QModelIndex& index) const

@@ -7,8 +7,12 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRubberBand>
 #include <QSplitter>
 #include <QTest>
+#include <QWindow>
 
 using TestSupport::Column;
 using TestSupport::MainWindowFixture;
@@ -149,6 +153,58 @@ private slots:
         QVERIFY(qAbs(s->sizes().at(0) - 300) <= 3);
         QCOMPARE(f.DBGrid2->minimumHeight(), 30);
         QCOMPARE(f.DBGrid1->minimumWidth(), 20);
+    }
+
+    // Esc while a splitter is dragged ends the drag with the panes as they were; it does not
+    // reach the grid, whose cell being typed in keeps its text. Input goes through the window.
+    void escapeCancelsASplitterDrag_data()
+    {
+        QTest::addColumn<QString>("splitter");
+        QTest::addColumn<QPoint>("by");
+        QTest::newRow("Splitter1") << "Splitter1" << QPoint(-150, 0);
+        QTest::newRow("Splitter2") << "Splitter2" << QPoint(0, 100);
+        QTest::newRow("Splitter3") << "Splitter3" << QPoint(0, -60);
+    }
+    void escapeCancelsASplitterDrag()
+    {
+        QFETCH(QString, splitter);
+        QFETCH(QPoint, by);
+        MainWindowFixture window(database_);
+        TMainForm& f = window.Form();
+        window.Open();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QWindow* input = f.windowHandle();
+        f.DBGrid1->setFocus();
+        QTest::keyClick(input, 'x');
+        QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor && f.DBGrid1->isAncestorOf(editor));
+
+        auto* s = f.findChild<QSplitter*>(splitter);
+        const QList<int> before = s->sizes();
+        QSplitterHandle* handle = s->handle(1);
+        const QPoint grip = handle->mapTo(&f, handle->rect().center());
+        auto dragLineShown = [s] {
+            const QList<QRubberBand*> lines = s->findChildren<QRubberBand*>();
+            return std::any_of(lines.begin(), lines.end(), [](QRubberBand* r) { return r->isVisible(); });
+        };
+        QTest::mousePress(input, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(input, grip + by);
+        QVERIFY(dragLineShown());
+        QTest::keyClick(input, Qt::Key_Escape);
+        QVERIFY(!dragLineShown());
+        QTest::mouseMove(input, grip + by + by / 2);
+        QTest::mouseRelease(input, Qt::LeftButton, {}, grip + by + by / 2);
+        QCOMPARE(s->sizes(), before);
+        QCOMPARE(editor->text(), QString("x"));
+
+        // The next drag, without Esc, moves the splitter; the keyboard is the grid's again.
+        QTest::mousePress(input, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(input, grip + by);
+        QTest::mouseRelease(input, Qt::LeftButton, {}, grip + by);
+        QVERIFY(qAbs(s->sizes().at(0) - (before.at(0) + by.x() + by.y())) <= 1);
+        editor->setFocus();
+        QTest::keyClick(input, Qt::Key_Escape);
+        QVERIFY(!editor || !editor->isVisible());
     }
 
     void tabCyclesThroughTheFourGrids()

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QTest>
+#include <QWindow>
 
 using namespace EditingTest;
 
@@ -301,6 +302,45 @@ begin select raise(abort, 'the account is frozen'); end;
         QCOMPARE(box.Texts(), QStringList("the account is frozen."));
         QCOMPARE(f.ADOQuery4->State(), TDataSetState::dsEdit);
         QCOMPARE(f.DBGrid4->model()->index(0, 1).data().toString(), QString("frozen"));
+    }
+
+    // A move refused because the row cannot be saved leaves the current cell, the highlight,
+    // the edit mark and the query together on the row being edited, whether the move came
+    // from the keyboard or the mouse. Input goes through the window, as the window system's does.
+    void refusedMoveKeepsHighlightOnTheEditedRow_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("Up") << "up";
+        QTest::newRow("Down") << "down";
+        QTest::newRow("click on another row") << "click";
+    }
+    void refusedMoveKeepsHighlightOnTheEditedRow()
+    {
+        QFETCH(QString, move);
+        db_->Execute("insert into edit_account values (3, 'Третий', 7);\n");
+        TestSupport::ErrorBoxCapture box;
+        GridWindow w(db_->ConnectionString(), "select * from edit_account order by t_id");
+        QWindow* window = w.window.windowHandle();
+        const auto click = [&](int row, int column) {
+            const QRect cell = w.grid->visualRect(w.grid->model()->index(row, column));
+            QTest::mouseClick(window, Qt::LeftButton, {}, w.grid->viewport()->mapTo(&w.window, cell.center()));
+        };
+        click(1, 1);
+        db_->Execute("update edit_account set t_name = 'Другой' where t_id = 2;\n");
+        QTest::keyClick(window, 'x');
+        QCOMPARE(w.query.State(), TDataSetState::dsEdit);
+        if (move == "click")
+            click(0, 2);
+        else
+            QTest::keyClick(window, move == "up" ? Qt::Key_Up : Qt::Key_Down);
+
+        QCOMPARE(box.Texts().size(), 1);
+        QCOMPARE(w.query.RecNo(), 2);
+        QCOMPARE(w.CurrentRow(), 1);
+        const QModelIndexList highlighted = w.grid->selectionModel()->selectedIndexes();
+        QCOMPARE(highlighted, QModelIndexList({w.grid->currentIndex()}));
+        QCOMPARE(w.Indicator(1), TDataSource::EditMark);
+        QVERIFY(w.grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w.grid);
     }
 };
 
