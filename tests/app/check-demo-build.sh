@@ -11,7 +11,8 @@ fail() { echo "check-demo-build: $*" >&2; exit 1; }
 grep -q '^bash scripts/build.sh dictview$' "$source/scripts/run-demo.sh" \
   || fail "run-demo.sh does not build the dictview target alone"
 cmake -S "$source" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-plan=$(cmake --build "$tree" --target dictview -- -n -v)
+# Every command that building the target from nothing runs, without running any of them.
+plan=$(ninja -C "$tree" -t commands dictview)
 compiled=$(grep -o ' -c [^ ]*' <<<"$plan" | sed 's/^ -c //')
 [ -n "$compiled" ] || fail "the dry run compiles nothing"
 grep -q 'src/app/main.cpp' <<<"$compiled" || fail "the program's main is not compiled"
