@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
@@ -44,13 +45,14 @@ QString Braced(const QString& value)
     return u'{' + escaped + u'}';
 }
 
-// psqlODBC keeps the braces of a user name as part of it, so only a name that needs them
-// gets them.
+// Drivers differ on braces around a user name (psqlODBC keeps them as part of the name), so
+// a name that would need them is refused rather than sent in a form that cannot log in.
 QString OdbcUser(const QString& user)
 {
-    const bool plain = !user.contains(u';') && !user.contains(u'{') && !user.contains(u'}')
-        && !user.contains(u'=') && user.trimmed().size() == user.size();
-    return plain ? user : Braced(user);
+    for (QChar c : {u';', u'{', u'}'})
+        if (user.contains(c))
+            throw EDatabaseError(QStringLiteral("Invalid user name: an ODBC user name cannot contain \"%1\"").arg(c));
+    return user;
 }
 
 // Every password is braced: psqlODBC URL-decodes one that is not ("a+b" becomes "a b").
@@ -136,13 +138,57 @@ Target Choose(const QString& dataSource)
     return {Kind::ODBC, dataSource};
 }
 
+namespace {
+
+bool IsWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+bool IsBlankOrEdge(const QString& text, qsizetype at)
+{
+    return at < 0 || at >= text.size() || text[at].isSpace();
+}
+
+bool IsPlainWord(const QString& password)
+{
+    return std::all_of(password.begin(), password.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// Where the password's first (last) character is part of a word, the text before (after) it
+// must not be, so "a" is not masked inside "password" while "-x" still is inside "a-x". A
+// password of letters alone between blanks reads as a word of the message ("connection to
+// server at"): drivers echo a secret quoted or after "=", where it is still masked.
+bool StandsAlone(const QString& text, qsizetype at, const QString& password)
+{
+    const qsizetype end = at + password.size();
+    const bool startOk = at == 0 || !IsWordCharacter(password.front()) || !IsWordCharacter(text[at - 1]);
+    const bool endOk = end == text.size() || !IsWordCharacter(password.back()) || !IsWordCharacter(text[end]);
+    const bool word = IsPlainWord(password) && IsBlankOrEdge(text, at - 1) && IsBlankOrEdge(text, end);
+    return startOk && endOk && !word;
+}
+
+} // namespace
+
+QString MaskPassword(const QString& text, const QString& password)
+{
+    if (password.isEmpty())
+        return text;
+    const QString mask = QStringLiteral("***");
+    QString masked;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(password); at >= 0; at = text.indexOf(password, at + 1)) {
+        if (at < from || !StandsAlone(text, at, password))
+            continue;
+        masked.append(QStringView(text).mid(from, at - from)).append(mask);
+        from = at + password.size();
+    }
+    return masked.append(QStringView(text).mid(from));
+}
+
 QString MaskedText(const QString& text, const QSqlDatabase& db)
 {
-    const QString password = PlainPassword(db);
-    QString masked = text.trimmed();
-    if (!password.isEmpty())
-        masked.replace(password, QStringLiteral("***"));
-    return masked;
+    return MaskPassword(text.trimmed(), PlainPassword(db));
 }
 
 QString ErrorText(const QSqlError& error, const QSqlDatabase& db)

@@ -22,11 +22,14 @@ Target Choose(const QString& dataSource);
 // Throws EDatabaseError with the driver's text, never the password or the string itself.
 QSqlDatabase Connect(const QString& connectionName, const QString& connectionString);
 
-// The driver's own words for an error of that connection, with any occurrence of its
-// password masked.
+// The driver's own words for an error of that connection, with its password masked.
 QString ErrorText(const QSqlError& error, const QSqlDatabase& db);
 
-// A driver's message with any occurrence of the connection's password masked.
+// Replaces each occurrence of the password that stands as a whole, not inside a longer
+// word, so that a short or common-word password leaves the message readable.
+QString MaskPassword(const QString& text, const QString& password);
+
+// A driver's message with the connection's password masked as MaskPassword does.
 QString MaskedText(const QString& text, const QSqlDatabase& db);
 
 // How the database reads a name written without quotes.
