@@ -342,6 +342,7 @@ begin select raise(abort, 'the account is frozen'); end;
         QCOMPARE(highlighted, QModelIndexList({w.grid->currentIndex()}));
         QCOMPARE(w.Indicator(1), TDataSource::EditMark);
         QVERIFY(w.grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w.grid);
+    }
 
     // A cell of megabytes shows its start with an ellipsis, so painting and selecting it stay
     // quick; the field and the cell editor still hold the whole value, and nothing is cut in
