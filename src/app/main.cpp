@@ -25,6 +25,7 @@ int main(int argc, char** argv)
         MainForm = mainForm.get();
         selCon = std::make_unique<TFSelCon>();
         FSelCon = selCon.get();
+        DatabaseBackend::SetLimits(ReadConnectionLimits());
         const InitialSettings initial = ReadInitialSettings();
         FSelCon->tns->setEditText(initial.dataSource);
         FSelCon->id->setText(initial.user);

@@ -35,6 +35,21 @@ QByteArray Digest(const QString& password)
     return QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
 }
 
+// Entries the store refused in this process (the user cancelled its prompt, or there is no
+// store): a store of the same password, or a look-up, would only ask again. A store is asked
+// again once the password changes; a look-up once a store of that entry succeeded.
+QHash<QString, QByteArray>& RefusedStores()
+{
+    static QHash<QString, QByteArray> refused;
+    return refused;
+}
+
+QSet<QString>& RefusedLookUps()
+{
+    static QSet<QString> refused;
+    return refused;
+}
+
 // Stores run in the background: the command that recorded the connection does not wait
 // for the keyring to write its file. A job leaves this set when it ends.
 QSet<QKeychain::Job*>& PendingStores()
@@ -101,9 +116,9 @@ bool WaitUntil(const std::function<bool()>& done, const QList<QKeychain::Job*>& 
 
 std::optional<QString> LookUpPassword(const QString& tns, const QString& user)
 {
-    if (RefusedBehindStalledJob("look-up failed"))
-        return std::nullopt;
     const QString key = CredentialKey(tns, user);
+    if (RefusedLookUps().contains(key) || RefusedBehindStalledJob("look-up failed"))
+        return std::nullopt;
     auto* job = NewJob<QKeychain::ReadPasswordJob>(key);
     bool finished = false;
     std::optional<QString> found;
@@ -115,8 +130,10 @@ std::optional<QString> LookUpPassword(const QString& tns, const QString& user)
             return;
         }
         KnownStored().remove(key);
-        if (done->error() != QKeychain::EntryNotFound)
-            Warn("look-up failed", done->errorString());
+        if (done->error() == QKeychain::EntryNotFound)
+            return;
+        RefusedLookUps().insert(key);
+        Warn("look-up failed", done->errorString());
     });
     job->start();
     // The job deletes itself when it ends; one that outlives the wait is left to do so, since
@@ -133,7 +150,7 @@ void StorePassword(const QString& tns, const QString& user, const QString& passw
 {
     const QString key = CredentialKey(tns, user);
     const QByteArray digest = Digest(password);
-    if (KnownStored().value(key) == digest)
+    if (KnownStored().value(key) == digest || RefusedStores().value(key) == digest)
         return;
     if (RefusedBehindStalledJob("password not stored"))
         return;
@@ -143,9 +160,12 @@ void StorePassword(const QString& tns, const QString& user, const QString& passw
         PendingStores().remove(done);
         if (done->error() == QKeychain::NoError) {
             KnownStored().insert(key, digest);
+            RefusedStores().remove(key);
+            RefusedLookUps().remove(key);
             return;
         }
         KnownStored().remove(key);
+        RefusedStores().insert(key, digest);
         Warn("password not stored", done->errorString());
     });
     PendingStores().insert(job);

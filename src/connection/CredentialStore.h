@@ -11,7 +11,9 @@
 //
 // A look-up waits for its answer, after any store still under way. A store returns at
 // once and finishes in the background; it is skipped when the store is already known to
-// hold that password. FinishPendingStores waits for those still under way, before the
+// hold that password. An entry that the store refused (its prompt cancelled, no store at
+// all) is not asked for again in this process: a store until the password changes, a
+// look-up until a store of it succeeds. FinishPendingStores waits for those still under way, before the
 // program ends.
 std::optional<QString> LookUpPassword(const QString& tns, const QString& user);
 void StorePassword(const QString& tns, const QString& user, const QString& password);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DatabaseBackend.h"
+
 #include <QString>
 
 // The connection dialog's starting values: data source and user from dictview.ini in the
@@ -12,3 +14,7 @@ struct InitialSettings {
 };
 
 InitialSettings ReadInitialSettings();
+
+// How long connecting and waiting for a lock may take, from dictview.ini's [Limits]
+// ConnectSeconds and LockWaitSeconds; a missing or unusable value keeps the default.
+DatabaseBackend::Limits ReadConnectionLimits();

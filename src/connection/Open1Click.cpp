@@ -14,8 +14,12 @@ void TMainForm::Open1Click()
     for (TADOQuery* q : queries)
         q->Close();
     const QString connectionString = BuildConnectionString(ConTns, ConUser, ConPas);
-    for (TADOQuery* q : queries)
+    // Every Open starts over on new connections: an old one may reach a server that was
+    // restarted or a file that was replaced since.
+    for (TADOQuery* q : queries) {
         q->SetConnectionString(connectionString);
+        q->CloseConnection();
+    }
     ADOQuery1->Close();
     for (TADOQuery* q : queries)
         q->SQLClear();

@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,20 +23,41 @@ bool EndsWithLineBreak(const QByteArray& text)
     return !text.isEmpty() && IsLineBreak(text.back());
 }
 
-QByteArray ReadWholeFile(const QString& fileName)
+struct FileContent {
+    QByteArray bytes;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+};
+
+// Only a regular file is read: a FIFO would block the window until some writer came, and a
+// device or a directory is no preset file. The type is checked on the opened descriptor, so
+// the path cannot be swapped between the check and the read; O_NONBLOCK keeps the open of a
+// FIFO itself from waiting.
+FileContent ReadWholeFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open file %1").arg(fileName));
-    return file.readAll();
+    const auto cannotOpen = [&fileName] { return Exception(QStringLiteral("Cannot open file %1").arg(fileName)); };
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw cannotOpen();
+    struct stat status {};
+    QFile file;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw cannotOpen();
+    }
+    return {file.readAll(), status.st_uid, status.st_gid, mode_t(status.st_mode & 07777)};
 }
 
 // The new content goes to a temporary file that replaces the old one only once every byte
-// is on disk, so a failed write leaves the file as it was.
-void ReplaceWholeFile(const QString& fileName, const QByteArray& content)
+// is on disk, so a failed write leaves the file as it was. The new file takes the old one's
+// owner, group and mode first: replacing a file must not hand it to whoever ran the program.
+void ReplaceWholeFile(const QString& fileName, const FileContent& old, const QByteArray& content)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || ::fchown(file.handle(), old.owner, old.group) != 0
+        || ::fchmod(file.handle(), old.mode) != 0)
         throw Exception(QStringLiteral("Cannot create file %1").arg(fileName));
     if (file.write(content) != content.size() || !file.commit())
         throw Exception(QStringLiteral("Stream write error"));
@@ -74,7 +98,7 @@ PresetLines SplitPresetText(const QByteArray& text)
 
 PresetLines ReadPresetLines(const QString& fileName)
 {
-    return SplitPresetText(ReadWholeFile(fileName));
+    return SplitPresetText(ReadWholeFile(fileName).bytes);
 }
 
 PresetFields SplitPresetLine(const QByteArray& line)
@@ -94,11 +118,12 @@ PresetFields SplitPresetLine(const QByteArray& line)
 
 void RecordPreset(const QString& fileName, const QString& ConTns, const QString& ConUser, const QString& ConPas)
 {
-    const QByteArray text = ReadWholeFile(fileName);
+    const FileContent old = ReadWholeFile(fileName);
+    const QByteArray& text = old.bytes;
     const QByteArray presetLine = ConTns.toUtf8() + ';' + ConUser.toUtf8() + ";;";
     // Opening a recorded connection again leaves the file alone: nothing to write, no disk flush.
     const QByteArray content = WithPresetLine(text, presetLine);
     if (content != text)
-        ReplaceWholeFile(fileName, content);
+        ReplaceWholeFile(fileName, old, content);
     StorePassword(ConTns, ConUser, ConPas);
 }

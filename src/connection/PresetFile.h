@@ -12,7 +12,8 @@ using PresetLines = QList<QByteArray>;
 // CR, LF and CRLF each end a line; text after the last break is a line when not empty.
 PresetLines SplitPresetText(const QByteArray& text);
 
-// Raises "Cannot open file %s" when the file cannot be read.
+// Raises "Cannot open file %s" when the file cannot be read or is not a regular file (a FIFO,
+// a device, a directory), at once.
 PresetLines ReadPresetLines(const QString& fileName);
 
 // The first three ";"-ended fields of a preset line; text after the last ";" is no field.
@@ -24,7 +25,7 @@ struct PresetFields {
 PresetFields SplitPresetLine(const QByteArray& line);
 
 // Appends "tns;user;;" to the file unless that exact line is there, rewriting every line
-// break as CRLF, then keeps the password in the credential store. The password never goes
+// break as CRLF and keeping the file's owner, group and mode, then keeps the password in the credential store. The password never goes
 // to the file. Raises "Cannot open file %s", "Cannot create file %s" or "Stream write error";
 // after an error nothing is stored and the file keeps its content.
 void RecordPreset(const QString& fileName, const QString& ConTns, const QString& ConUser, const QString& ConPas);

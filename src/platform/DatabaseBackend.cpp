@@ -4,20 +4,133 @@
 #include "platform/Exceptions.h"
 #include "platform/SqliteDecode.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
+#include <libpq-fe.h>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace DatabaseBackend {
 
 namespace {
 
 const QString SqlitePrefix = QStringLiteral("sqlite:");
+
+Limits& LimitStorage()
+{
+    static Limits limits;
+    return limits;
+}
+
+// Which file a SQLite connection opened: a file put in its place (a restore, a sync tool)
+// has another inode, and SQLite would go on reading the old one through its open handle.
+struct FileIdentity {
+    QByteArray path;
+    dev_t device;
+    ino_t inode;
+};
+
+QHash<QString, FileIdentity>& OpenedFiles()
+{
+    static QHash<QString, FileIdentity> files;
+    return files;
+}
+
+std::optional<FileIdentity> IdentityOf(const QByteArray& path)
+{
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{path, status.st_dev, status.st_ino};
+}
+
+bool StillTheOpenedFile(const QString& connectionName)
+{
+    const auto opened = OpenedFiles().constFind(connectionName);
+    if (opened == OpenedFiles().cend())
+        return true;
+    const std::optional<FileIdentity> now = IdentityOf(opened->path);
+    return now && now->device == opened->device && now->inode == opened->inode;
+}
+
+// An open connection that still reaches what it was opened on; any other is dropped.
+bool Reusable(const QString& connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        return false;
+    const bool open = QSqlDatabase::database(connectionName, false).isOpen();
+    if (open && StillTheOpenedFile(connectionName))
+        return true;
+    if (open)
+        Disconnect(connectionName);
+    return false;
+}
+
+// Connections whose last error ended them: a connection failure (SQLSTATE class 08), or
+// PostgreSQL's session ended by a shutdown (57P01, 57P02), which psqlODBC passes on without
+// the connection-dead attribute saying so.
+QSet<QString>& FailedConnections()
+{
+    static QSet<QString> failed;
+    return failed;
+}
+
+void NoteConnectionFailure(const QString& codes, const QSqlDatabase& db)
+{
+    for (const QString& code : codes.split(u' ', Qt::SkipEmptyParts))
+        if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02"))
+            FailedConnections().insert(db.connectionName());
+}
+
+template <class Handle>
+Handle DriverHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() ? *static_cast<const Handle*>(handle.constData()) : Handle{};
+}
+
+QString LockWaitText(const QString& driverText)
+{
+    return QStringLiteral("Gave up after waiting %1 s for data that another session holds locked: %2")
+        .arg(LimitStorage().lockWait.count()).arg(driverText);
+}
+
+bool IsSqliteLockCode(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+// The SQLSTATE or code a driver gives when a lock wait, or a statement that waited, hit
+// its limit.
+bool IsLockWaitLimit(const QString& code, const QSqlDatabase& db)
+{
+    const QString driver = db.driverName();
+    if (driver == QLatin1String("QPSQL"))
+        return code == QLatin1String("55P03");
+    if (driver == QLatin1String("QSQLITE"))
+        return !code.isEmpty() && IsSqliteLockCode(code.toInt());
+    return code.contains(QLatin1String("HYT00")) || code.contains(QLatin1String("57014"))
+        || code.contains(QLatin1String("55P03"));
+}
+
+// Some drivers give no text at all (a connection gone under a transaction): the box must
+// still say something.
+QString TextOfSilentError(const QSqlDatabase& db)
+{
+    if (Dropped(db))
+        return QStringLiteral("The connection to the database was lost");
+    return QStringLiteral("The database reported an error but gave no message");
+}
 
 bool IsSqlitePath(const QString& dataSource)
 {
@@ -44,13 +157,14 @@ QString Braced(const QString& value)
     return u'{' + escaped + u'}';
 }
 
-// psqlODBC keeps the braces of a user name as part of it, so only a name that needs them
-// gets them.
+// Drivers differ on braces around a user name (psqlODBC keeps them as part of the name), so
+// a name that would need them is refused rather than sent in a form that cannot log in.
 QString OdbcUser(const QString& user)
 {
-    const bool plain = !user.contains(u';') && !user.contains(u'{') && !user.contains(u'}')
-        && !user.contains(u'=') && user.trimmed().size() == user.size();
-    return plain ? user : Braced(user);
+    for (QChar c : {u';', u'{', u'}'})
+        if (user.contains(c))
+            throw EDatabaseError(QStringLiteral("Invalid user name: an ODBC user name cannot contain \"%1\"").arg(c));
+    return user;
 }
 
 // Every password is braced: psqlODBC URL-decodes one that is not ("a+b" becomes "a b").
@@ -71,7 +185,7 @@ QString PlainPassword(const QSqlDatabase& db)
     return password;
 }
 
-void ConfigureSqlite(QSqlDatabase& db, const QString& location)
+QByteArray ConfigureSqlite(QSqlDatabase& db, const QString& location)
 {
     const QString path = location.startsWith(SqlitePrefix, Qt::CaseInsensitive)
         ? location.mid(SqlitePrefix.size()) : location;
@@ -82,7 +196,9 @@ void ConfigureSqlite(QSqlDatabase& db, const QString& location)
     QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     url.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    const auto busy = std::chrono::milliseconds(LimitStorage().lockWait).count();
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busy));
+    return QFile::encodeName(file.absoluteFilePath());
 }
 
 QString SslMode(const QUrl& url)
@@ -108,7 +224,11 @@ void ConfigurePostgres(QSqlDatabase& db, const QString& location)
     if (url.port() > 0)
         db.setPort(url.port());
     db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
-    QString options = QStringLiteral("connect_timeout=10");
+    // The server ends a wait for a lock itself, so the connection stays usable afterwards.
+    const Limits& limits = LimitStorage();
+    QString options = QStringLiteral("connect_timeout=%1;options='-c lock_timeout=%2'")
+                          .arg(limits.connect.count())
+                          .arg(std::chrono::milliseconds(limits.lockWait).count());
     if (const QString mode = SslMode(url); !mode.isEmpty())
         options += QStringLiteral(";sslmode=") + mode;
     db.setConnectOptions(options);
@@ -136,26 +256,75 @@ Target Choose(const QString& dataSource)
     return {Kind::ODBC, dataSource};
 }
 
-QString MaskedText(const QString& text, const QSqlDatabase& db)
+namespace {
+
+bool IsWordCharacter(QChar c)
 {
-    const QString password = PlainPassword(db);
-    QString masked = text.trimmed();
-    if (!password.isEmpty())
-        masked.replace(password, QStringLiteral("***"));
-    return masked;
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+bool IsBlankOrEdge(const QString& text, qsizetype at)
+{
+    return at < 0 || at >= text.size() || text[at].isSpace();
+}
+
+bool IsPlainWord(const QString& password)
+{
+    return std::all_of(password.begin(), password.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// Where the password's first (last) character is part of a word, the text before (after) it
+// must not be, so "a" is not masked inside "password" while "-x" still is inside "a-x". A
+// password of letters alone between blanks reads as a word of the message ("connection to
+// server at"): drivers echo a secret quoted or after "=", where it is still masked.
+bool StandsAlone(const QString& text, qsizetype at, const QString& password)
+{
+    const qsizetype end = at + password.size();
+    const bool startOk = at == 0 || !IsWordCharacter(password.front()) || !IsWordCharacter(text[at - 1]);
+    const bool endOk = end == text.size() || !IsWordCharacter(password.back()) || !IsWordCharacter(text[end]);
+    const bool word = IsPlainWord(password) && IsBlankOrEdge(text, at - 1) && IsBlankOrEdge(text, end);
+    return startOk && endOk && !word;
+}
+
+} // namespace
+
+QString MaskPassword(const QString& text, const QString& password)
+{
+    if (password.isEmpty())
+        return text;
+    const QString mask = QStringLiteral("***");
+    QString masked;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(password); at >= 0; at = text.indexOf(password, at + 1)) {
+        if (at < from || !StandsAlone(text, at, password))
+            continue;
+        masked.append(QStringView(text).mid(from, at - from)).append(mask);
+        from = at + password.size();
+    }
+    return masked.append(QStringView(text).mid(from));
 }
 
 QString ErrorText(const QSqlError& error, const QSqlDatabase& db)
 {
     const QString text = error.databaseText().trimmed();
-    return MaskedText(text.isEmpty() ? error.driverText() : text, db);
+    return ErrorText(text.isEmpty() ? error.driverText() : text, error.nativeErrorCode(), db);
+}
+
+QString ErrorText(const QString& text, const QString& code, const QSqlDatabase& db)
+{
+    NoteConnectionFailure(code, db);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return TextOfSilentError(db);
+    const QString masked = MaskPassword(trimmed, PlainPassword(db));
+    return IsLockWaitLimit(code, db) ? LockWaitText(masked) : masked;
 }
 
 namespace {
 
 SQLHDBC OdbcHandle(const QSqlDatabase& db)
 {
-    return *static_cast<SQLHDBC const*>(db.driver()->handle().constData());
+    return DriverHandle<SQLHDBC>(db);
 }
 
 QString OdbcInfo(const QSqlDatabase& db, SQLUSMALLINT item)
@@ -205,13 +374,56 @@ QString InsertedRowCondition(const QSqlDatabase& db)
     return sqlite ? QStringLiteral("rowid = last_insert_rowid()") : QString();
 }
 
+QString SqliteErrorText(sqlite3* handle)
+{
+    const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
+    return IsSqliteLockCode(sqlite3_errcode(handle)) ? LockWaitText(text) : text;
+}
+
+void SetLimits(const Limits& limits)
+{
+    LimitStorage() = limits;
+}
+
+const Limits& CurrentLimits()
+{
+    return LimitStorage();
+}
+
+void Disconnect(const QString& connectionName)
+{
+    OpenedFiles().remove(connectionName);
+    FailedConnections().remove(connectionName);
+    if (!QSqlDatabase::contains(connectionName))
+        return;
+    QSqlDatabase::database(connectionName, false).close();
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+bool Dropped(const QSqlDatabase& db)
+{
+    // Qt's PostgreSQL driver marks a connection that it found broken as closed.
+    if (!db.isOpen())
+        return db.isValid();
+    if (FailedConnections().contains(db.connectionName()))
+        return true;
+    const QString driver = db.driverName();
+    if (driver == QLatin1String("QPSQL")) {
+        const PGconn* connection = DriverHandle<PGconn*>(db);
+        return connection && PQstatus(connection) == CONNECTION_BAD;
+    }
+    if (driver == QLatin1String("QODBC")) {
+        SQLUINTEGER dead = SQL_CD_FALSE;
+        const SQLRETURN r = SQLGetConnectAttr(OdbcHandle(db), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+        return SQL_SUCCEEDED(r) && dead == SQL_CD_TRUE;
+    }
+    return !StillTheOpenedFile(db.connectionName());
+}
+
 QSqlDatabase Connect(const QString& connectionName, const QString& connectionString)
 {
-    if (QSqlDatabase::contains(connectionName)) {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        if (db.isOpen())
-            return db;
-    }
+    if (Reusable(connectionName))
+        return QSqlDatabase::database(connectionName, false);
     const ConnectionParameters parameters = ParseConnectionString(connectionString);
     const Target target = Choose(parameters.dataSource);
 
@@ -222,9 +434,11 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
     if (!db.isValid())
         throw EDatabaseError(QStringLiteral("The %1 database driver is not installed").arg(drivers[int(target.kind)]));
 
+    const Limits& limits = LimitStorage();
+    QByteArray file;
     switch (target.kind) {
     case Kind::SQLite:
-        ConfigureSqlite(db, target.location);
+        file = ConfigureSqlite(db, target.location);
         break;
     case Kind::PostgreSQL:
         ConfigurePostgres(db, target.location);
@@ -235,16 +449,35 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
         db.setDatabaseName(target.location);
         db.setUserName(OdbcUser(parameters.user));
         db.setPassword(OdbcPassword(parameters.password));
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=10"));
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(limits.connect.count()));
         break;
     }
+    QElapsedTimer elapsed;
+    elapsed.start();
     if (!db.open()) {
-        const QString text = ErrorText(db.lastError(), db);
+        QString text = ErrorText(db.lastError(), db);
         db.close();
+        // A server that takes the connection and never answers ends with the driver's bare
+        // "timeout expired": say what was waited for.
+        if (elapsed.elapsed() >= std::chrono::milliseconds(limits.connect).count() * 9 / 10)
+            text = QStringLiteral("The database did not answer within %1 s of connecting: %2")
+                       .arg(limits.connect.count()).arg(text);
         throw EDatabaseError(text);
     }
-    if (target.kind == Kind::SQLite)
+    switch (target.kind) {
+    case Kind::SQLite:
         RegisterSqliteDecode(SqliteHandle(db));
+        if (const auto identity = IdentityOf(file))
+            OpenedFiles().insert(connectionName, *identity);
+        break;
+    case Kind::ODBC:
+        // Statements made on the connection take this as their default timeout.
+        SQLSetConnectAttr(DriverHandle<SQLHANDLE>(db), SQL_ATTR_QUERY_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(SQLULEN(limits.lockWait.count())), 0);
+        break;
+    case Kind::PostgreSQL:
+        break;
+    }
     return db;
 }
 

@@ -38,10 +38,11 @@ QString FromWide(const SQLWCHAR* text, qsizetype length)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
 }
 
-// The diagnostics of a handle, in the driver's own words.
-QString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
+// The diagnostics of a handle, in the driver's own words, as an error of the connection.
+EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlDatabase& db)
 {
     QStringList messages;
+    QStringList states;
     for (SQLSMALLINT record = 1;; ++record) {
         SQLWCHAR state[6];
         SQLINTEGER native = 0;
@@ -52,10 +53,12 @@ QString Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
         if (!SQL_SUCCEEDED(rc))
             break;
         messages << FromWide(message, std::min<qsizetype>(length, qsizetype(std::size(message)) - 1)).trimmed();
+        states << FromWide(state, 5);
     }
     messages.removeAll(QString());
-    return messages.isEmpty() ? QStringLiteral("The ODBC driver reported an error without a message")
-                              : messages.join(u' ');
+    const QString text = messages.isEmpty() ? QStringLiteral("The ODBC driver reported an error without a message")
+                                            : messages.join(u' ');
+    return EDatabaseError(DatabaseBackend::ErrorText(text, states.join(u' '), db));
 }
 
 // A statement of its own on the ODBC driver's connection, whole numbers read as integers and
@@ -67,7 +70,7 @@ public:
     {
         SQLHDBC connection = *static_cast<SQLHDBC const*>(db.driver()->handle().constData());
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement_.handle)))
-            throw EDatabaseError(DatabaseBackend::MaskedText(Diagnostics(SQL_HANDLE_DBC, connection), db));
+            throw Diagnostics(SQL_HANDLE_DBC, connection, db);
         const std::u16string text = sql.toStdU16String();
         auto* wide = reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str()));
         SQLRETURN rc;
@@ -117,7 +120,7 @@ private:
     void Check(SQLRETURN rc) const
     {
         if (!SQL_SUCCEEDED(rc))
-            throw EDatabaseError(DatabaseBackend::MaskedText(Diagnostics(SQL_HANDLE_STMT, stmt_), db_));
+            throw Diagnostics(SQL_HANDLE_STMT, stmt_, db_);
     }
 
     void Bind(SQLUSMALLINT index, const QVariant& value)

@@ -82,9 +82,10 @@ public:
         const ExecStatusType status = PQresultStatus(result_);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             const char* message = result_ ? PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+            const char* state = result_ ? PQresultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
             const QString text = QString::fromUtf8(message ? message : PQerrorMessage(connection));
             PQclear(result_);
-            throw EDatabaseError(DatabaseBackend::MaskedText(text, db));
+            throw EDatabaseError(DatabaseBackend::ErrorText(text, QString::fromLatin1(state), db));
         }
         for (int i = 0; i < PQnfields(result_); ++i) {
             const unsigned type = PQftype(result_, i);

@@ -72,7 +72,7 @@ public:
     qint64 AffectedRows() const override { return affected_; }
 
 private:
-    [[noreturn]] void Fail() const { throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(handle_))); }
+    [[noreturn]] void Fail() const { throw EDatabaseError(DatabaseBackend::SqliteErrorText(handle_)); }
 
     void Bind(int index, const QVariant& value)
     {

@@ -211,11 +211,14 @@ QString TADOQuery::ConnectionName() const
 
 void TADOQuery::DropConnection()
 {
-    const QString connection = ConnectionName();
-    if (!QSqlDatabase::contains(connection))
-        return;
-    QSqlDatabase::database(connection, false).close();
-    QSqlDatabase::removeDatabase(connection);
+    DatabaseBackend::Disconnect(ConnectionName());
+}
+
+void TADOQuery::CloseConnection()
+{
+    if (active_)
+        throw EDatabaseError(QStringLiteral("%1: Cannot close the connection of an open dataset").arg(name_));
+    DropConnection();
 }
 
 void TADOQuery::SetConnectionString(const QString& connectionString)
@@ -244,9 +247,12 @@ void TADOQuery::Open()
 {
     if (active_)
         return;
-    QSqlDatabase db = DatabaseBackend::Connect(ConnectionName(), connectionString_);
     loadCut_ = false;
-    if (incremental_) {
+    DatabaseBackend::Run(ConnectionName(), connectionString_, [this](QSqlDatabase& db) {
+        if (!incremental_) {
+            columns_ = ResultLoader::Load(db, StatementText(), buffer_);
+            return;
+        }
         auto source = ResultLoader::Start(db, StatementText(), buffer_);
         columns_ = source->Columns();
         loading_ = std::move(source);
@@ -254,9 +260,7 @@ void TADOQuery::Open()
             loadTimer_.start();
         else
             loading_.reset();
-    } else {
-        columns_ = ResultLoader::Load(db, StatementText(), buffer_);
-    }
+    });
     fields_.clear();
     for (size_t i = 0; i < columns_.size(); ++i)
         fields_.push_back(std::make_unique<TField>(*this, int(i), columns_[i].name, columns_[i].numeric,
@@ -575,10 +579,11 @@ void TADOQuery::Insert()
 
 void TADOQuery::Write(const PendingChange& change)
 {
-    QSqlDatabase db = QSqlDatabase::database(ConnectionName(), false);
-    if (!target_)
-        target_ = WriteTarget::Resolve(db, Statement(), BaseColumns(), columns_);
-    RowWriter(db, *target_).Write(change, stored_);
+    DatabaseBackend::Run(ConnectionName(), connectionString_, [this, &change](QSqlDatabase& db) {
+        if (!target_)
+            target_ = WriteTarget::Resolve(db, Statement(), BaseColumns(), columns_);
+        RowWriter(db, *target_).Write(change, stored_);
+    });
 }
 
 void TADOQuery::TakeStoredRow(const PendingChange& change)

@@ -71,6 +71,8 @@ public:
 
     const QString& ConnectionString() const { return connectionString_; }
     void SetConnectionString(const QString& connectionString);
+    // Lets go of the connection, so the next Open connects afresh; only while closed.
+    void CloseConnection();
 
     // The statement as lines; any change closes the query.
     const QStringList& SQL() const { return sql_; }

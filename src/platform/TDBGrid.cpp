@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <limits>
 
 // The cell editor: a line of text, whose keys the grid's hook sees first.
 class CellEditorDelegate : public QStyledItemDelegate {
@@ -23,6 +24,9 @@ public:
     {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
+        // A line edit cuts its text at 32767 characters by default: saving would then cut
+        // the value in the database.
+        editor->setMaxLength(std::numeric_limits<int>::max());
         // The first change of the text, not the opening of the editor, starts the row's edit.
         QObject::connect(editor, &QLineEdit::textEdited, grid_, [grid = grid_] { grid->beginRowEdit(); });
         return editor;

@@ -2,6 +2,7 @@
 
 #include "platform/TADOQuery.h"
 
+const QString TDataSource::Ellipsis = QStringLiteral("…");
 const QString TDataSource::BrowseMark = QStringLiteral("▶");
 const QString TDataSource::EditMark = QStringLiteral("✎");
 const QString TDataSource::InsertMark = QStringLiteral("✱");
@@ -55,6 +56,20 @@ int TDataSource::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : columns_;
 }
 
+namespace {
+
+QString ShownText(QString text)
+{
+    if (text.size() <= TDataSource::DisplayLimit)
+        return text;
+    // Never split a surrogate pair.
+    const qsizetype limit = TDataSource::DisplayLimit;
+    text.truncate(text[limit - 1].isHighSurrogate() ? limit - 1 : limit);
+    return text + TDataSource::Ellipsis;
+}
+
+} // namespace
+
 QVariant TDataSource::data(const QModelIndex& index, int role) const
 {
     const TField* field = query_->Fields(index.column());
@@ -62,6 +77,7 @@ QVariant TDataSource::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
+        return holds(index) ? QVariant(ShownText(query_->DisplayText(index.row(), field->Column()))) : QVariant();
     case Qt::EditRole:
         return holds(index) ? QVariant(query_->DisplayText(index.row(), field->Column())) : QVariant();
     case Qt::TextAlignmentRole:

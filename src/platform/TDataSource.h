@@ -22,6 +22,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // The marks of the indicator column: current row, row being edited, new row.
+    // A cell shows at most this many characters of its value, then an ellipsis: laying out
+    // a text of megabytes on every repaint would freeze the window. The edit role, the
+    // fields and the searches keep the whole value.
+    static constexpr qsizetype DisplayLimit = 4000;
+    static const QString Ellipsis;
+
     static const QString BrowseMark;
     static const QString EditMark;
     static const QString InsertMark;

@@ -20,7 +20,7 @@ private slots:
             qputenv(name, home_.path().toUtf8());
     }
 
-    void nothingIsStoredOrFoundAndNothingWaits()
+    void nothingIsStoredOrFoundAndNothingWaitsOrAsksTwice()
     {
         StoreWarnings warnings;
         QElapsedTimer elapsed;
@@ -34,6 +34,19 @@ private slots:
             QVERIFY(line.startsWith("dictview: credential store"));
             QVERIFY(!line.contains("tiger-secret"));
         }
+
+        // Refused once, not asked again: the desktop would prompt each time.
+        StorePassword("ORCL", "scott", "tiger-secret");
+        QCOMPARE(LookUpPassword("ORCL", "scott"), std::nullopt);
+        FinishPendingStores();
+        QCOMPARE(warnings.Lines().size(), 2);
+        // A changed password is asked for once more; the look-up stays refused.
+        StorePassword("ORCL", "scott", "lion-secret");
+        QCOMPARE(LookUpPassword("ORCL", "scott"), std::nullopt);
+        FinishPendingStores();
+        QCOMPARE(warnings.Lines().size(), 3);
+        QVERIFY(warnings.Lines().back().contains("password not stored"));
+
         QDirIterator written(home_.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                              QDirIterator::Subdirectories);
         QVERIFY2(!written.hasNext(), "something was written in clear under the home folder");

@@ -2,6 +2,8 @@
 #include "platform/Exceptions.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,6 +11,7 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,6 +210,63 @@ private slots:
             }
         }
         QVERIFY(!QFile::exists(QStringLiteral("ConFile")));
+    }
+
+    // A FIFO would block the read until a writer came; devices and directories are no preset
+    // file either. Each is refused at once, and none is replaced.
+    void nonRegularFileIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("device") << "device";
+        QTest::newRow("directory") << "directory";
+    }
+
+    void nonRegularFileIsRefusedAtOnce()
+    {
+        QFETCH(QString, kind);
+        const QString name = QStringLiteral("ConFile");
+        if (kind == "fifo")
+            QCOMPARE(mkfifo(qPrintable(name), 0600), 0);
+        else if (kind == "device")
+            QVERIFY(QFile::link("/dev/zero", name));
+        else
+            QVERIFY(QDir().mkdir(name));
+        QElapsedTimer elapsed;
+        elapsed.start();
+        for (auto read : {std::function([&] { ReadPresetLines(name); }),
+                          std::function([&] { RecordPreset(name, "db", "scott", "tiger"); })}) {
+            try {
+                read();
+                QFAIL("no error raised");
+            } catch (const Exception& e) {
+                QCOMPARE(e.Message(), QStringLiteral("Cannot open file ConFile"));
+            }
+        }
+        QVERIFY(elapsed.elapsed() < 1000);
+        const QFileInfo after(name);
+        QCOMPARE(after.isDir(), kind == "directory");
+        QVERIFY(!after.isFile() || after.isSymLink());
+        if (kind == "directory")
+            QDir().rmdir(name);
+    }
+
+    // As root the program could hand the file to root when it rewrites it.
+    void rewriteKeepsOwnerGroupAndMode()
+    {
+        const QString name = QStringLiteral("ConFile");
+        WriteBytes(name, "x;y;;\r\n");
+        const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
+        const gid_t group = geteuid() == 0 ? 65534 : getegid();
+        QCOMPARE(chown(qPrintable(name), owner, group), 0);
+        QCOMPARE(chmod(qPrintable(name), 0640), 0);
+        RecordPreset(name, "db", "scott", "tiger");
+        QCOMPARE(ReadBytes(name), QByteArray("x;y;;\r\ndb;scott;;\r\n"));
+        struct stat status {};
+        QCOMPARE(stat(qPrintable(name), &status), 0);
+        QCOMPARE(status.st_uid, owner);
+        QCOMPARE(status.st_gid, group);
+        QCOMPARE(status.st_mode & 07777, mode_t(0640));
     }
 
     void readOnlyFileIsRefusedAndKept()

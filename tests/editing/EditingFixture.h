@@ -80,6 +80,9 @@ public:
         return {};
     }
 
+    // The SQLite file; empty for a server.
+    const QString& Path() const { return path_; }
+
     // Statements separated by ";" at line ends.
     void Execute(const QString& sql) { TestSupport::ExecuteStatements(QSqlDatabase::database(name_), sql); }
 

@@ -4,6 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/VirtualKeys.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QWindow>
@@ -341,6 +342,33 @@ begin select raise(abort, 'the account is frozen'); end;
         QCOMPARE(highlighted, QModelIndexList({w.grid->currentIndex()}));
         QCOMPARE(w.Indicator(1), TDataSource::EditMark);
         QVERIFY(w.grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w.grid);
+    }
+
+    // A cell of megabytes shows its start with an ellipsis, so painting and selecting it stay
+    // quick; the field and the cell editor still hold the whole value, and nothing is cut in
+    // the database.
+    void hugeCellShowsItsStartButKeepsItsValue()
+    {
+        TestSupport::ErrorBoxCapture box;
+        const int length = 10'000'002;
+        db_->Execute("update edit_account set t_name = 'A' || hex(zeroblob(5000000)) || 'Z' where t_id = 2;");
+        GridWindow w(db_->ConnectionString(), "select * from edit_account order by t_id");
+        QElapsedTimer elapsed;
+        elapsed.start();
+        w.grid->viewport()->repaint();
+        w.Click(1, 1);
+        w.grid->viewport()->repaint();
+        QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed()) + " ms"));
+        QCOMPARE(w.Cell(1, 1), "A" + QString(TDataSource::DisplayLimit - 1, u'0') + TDataSource::Ellipsis);
+        QCOMPARE(w.query.Fields(1)->AsString().size(), length);
+        w.Press(Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text().size(), length);
+        w.Press(Qt::Key_Escape);
+        QCOMPARE(w.query.State(), TDataSetState::dsBrowse);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db_->Read("select length(t_name) from edit_account where t_id = 2"), Rows({{QString::number(length)}}));
     }
 };
 

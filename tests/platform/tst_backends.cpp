@@ -29,6 +29,11 @@ QString QuotedLiteral(QString text)
     return u'\'' + text.replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
+QString QuotedIdentifier(QString name)
+{
+    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 Rows ReadAll(TADOQuery& query)
 {
     Rows rows;
@@ -166,17 +171,26 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(EConvertError, field->AsInteger());
     }
 
+    // A hostile password is hidden; a short or common-word one leaves the words of the
+    // message that merely contain it alone.
     void wrongPasswordErrorHoldsNoPassword_data()
     {
         QTest::addColumn<int>("server");
-        QTest::newRow("QPSQL") << int(QPSQL);
-        QTest::newRow("ODBC") << int(ODBC);
+        QTest::addColumn<QString>("wrong");
+        QTest::addColumn<bool>("readable");
+        for (Server server : {QPSQL, ODBC}) {
+            const char* name = server == QPSQL ? "QPSQL" : "ODBC";
+            QTest::addRow("%s, hostile", name) << int(server) << "Wr0ng;Pass}word=" << false;
+            QTest::addRow("%s, one letter", name) << int(server) << "a" << true;
+            QTest::addRow("%s, common word", name) << int(server) << "server" << true;
+        }
     }
 
     void wrongPasswordErrorHoldsNoPassword()
     {
         QFETCH(int, server);
-        const QString wrong = QStringLiteral("Wr0ng;Pass}word=");
+        QFETCH(QString, wrong);
+        QFETCH(bool, readable);
         const QString connectionString = ServerConnectionString(Server(server), TestSupport::PostgresUser(), wrong);
         TADOQuery query("ADOQuery1");
         query.SetConnectionString(connectionString);
@@ -184,7 +198,10 @@ private slots:
         const QString error = OpenError(query);
         QVERIFY(!query.Active());
         QVERIFY2(error.contains("password authentication failed"), qPrintable(error));
-        QVERIFY2(!error.contains(wrong) && !error.contains("Wr0ng"), qPrintable(error));
+        if (readable)
+            QVERIFY2(!error.contains("***"), qPrintable(error));
+        else
+            QVERIFY2(!error.contains(wrong) && !error.contains("Wr0ng"), qPrintable(error));
         QVERIFY2(!error.contains(connectionString) && !error.contains("Password="), qPrintable(error));
     }
 
@@ -241,6 +258,39 @@ private slots:
         query.SQLAdd("select current_database() d");
         const QString error = OpenError(query);
         QVERIFY2(!error.isEmpty(), qPrintable("connected to " + (query.Active() ? query.Fields(0)->AsString() : QString())));
+    }
+
+    // Names the ODBC connection string can carry log in as exactly that role; the others are
+    // refused before connecting, never sent in a mangled form.
+    void odbcUserNamesLogInOrAreRefused_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("equals sign") << "we=ird" << "";
+        QTest::newRow("leading blank") << " lead" << "";
+        QTest::newRow("trailing blank") << "trail " << "";
+        QTest::newRow("semicolon") << "we;ird" << "cannot contain \";\"";
+        QTest::newRow("braces") << "{u}" << "cannot contain \"{\"";
+        QTest::newRow("closing brace") << "u}" << "cannot contain \"}\"";
+    }
+
+    void odbcUserNamesLogInOrAreRefused()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, refusal);
+        const QString role = QuotedIdentifier(user);
+        TestSupport::ExecutePostgres(QStringLiteral("drop role if exists %1;\ncreate role %1 login password 'pw';\n").arg(role));
+        TADOQuery query("ADOQuery1");
+        query.SetConnectionString(ServerConnectionString(ODBC, user, "pw"));
+        query.SQLAdd("select current_user u");
+        const QString error = OpenError(query);
+        TestSupport::ExecutePostgres(QStringLiteral("drop role %1;\n").arg(role));
+        if (refusal.isEmpty()) {
+            QCOMPARE(error, QString());
+            QCOMPARE(query.Fields(0)->AsString(), user);
+        } else {
+            QVERIFY2(error.startsWith("Invalid user name") && error.contains(refusal), qPrintable(error));
+        }
     }
 
     // User and password come from the string's own attributes, whatever the address holds.

@@ -12,6 +12,34 @@ using DatabaseBackend::Kind;
 class TestDatabaseBackend : public QObject {
     Q_OBJECT
 private slots:
+    void passwordIsMaskedWhereItStandsAlone_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("masked");
+        const QString failed = QStringLiteral("password authentication failed for user \"a\"");
+        QTest::newRow("one letter inside words") << failed << "a" << "password authentication failed for user \"***\"";
+        QTest::newRow("common word as a word of the message") << "connection to server at \"h\": servers down"
+                                                            << "server" << "connection to server at \"h\": servers down";
+        QTest::newRow("common word quoted") << "bad password \"server\"" << "server" << "bad password \"***\"";
+        QTest::newRow("after an equals sign") << "PWD=server;UID=u" << "server" << "PWD=***;UID=u";
+        QTest::newRow("echoed whole") << "bad password s3cret" << "s3cret" << "bad password ***";
+        QTest::newRow("at both ends") << "p1 x p1" << "p1" << "*** x ***";
+        QTest::newRow("punctuation edges mask inside words") << "user-x;y=" << "x;y=" << "user-***";
+        QTest::newRow("regular expression characters") << "got .*( here" << ".*(" << "got *** here";
+        QTest::newRow("repeated without gap") << "abab" << "ab" << "abab";
+        QTest::newRow("Cyrillic word") << "пароль: пароль1 'пароль'" << "пароль" << "***: пароль1 '***'";
+        QTest::newRow("empty password") << "text" << "" << "text";
+    }
+
+    void passwordIsMaskedWhereItStandsAlone()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, password);
+        QFETCH(QString, masked);
+        QCOMPARE(DatabaseBackend::MaskPassword(text, password), masked);
+    }
+
     void dataSourceChoosesTheDriver_data()
     {
         QTest::addColumn<QString>("dataSource");

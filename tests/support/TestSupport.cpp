@@ -2,6 +2,7 @@
 
 #include "platform/Application.h"
 
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -84,6 +85,27 @@ void ExecutePostgres(const QString& sql)
     const QString name = QUuid::createUuid().toString();
     ExecuteStatements(AddPostgresConnection(name), sql);
     QSqlDatabase::removeDatabase(name);
+}
+
+namespace {
+
+void RunServerScript(const char* script)
+{
+    const QString path = QStringLiteral(DICTVIEW_TEST_SUPPORT_DIR "/") + QLatin1String(script);
+    if (QProcess::execute(QStringLiteral("bash"), {path, RequiredEnvironment("DICTVIEW_PG_DIR")}) != 0)
+        qFatal("%s failed", script);
+}
+
+} // namespace
+
+void StopPostgres()
+{
+    RunServerScript("stop-postgres.sh");
+}
+
+void ResumePostgres()
+{
+    RunServerScript("resume-postgres.sh");
 }
 
 QSqlDatabase AddPostgresConnection(const QString& name)

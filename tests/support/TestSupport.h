@@ -23,6 +23,9 @@ QString OdbcDataSource();
 // The data source through the SQLite ODBC driver, and the file it opens.
 QString OdbcSqliteDataSource();
 QString OdbcSqlitePath();
+// Stops the test server (every connection to it drops) and starts it again on its port.
+void StopPostgres();
+void ResumePostgres();
 // Runs SQL statements (separated by ";" at line ends) on the test server as the test user.
 void ExecutePostgres(const QString& sql);
 // A connection of the given name to the test server as the test user, open; the caller

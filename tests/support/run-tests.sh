@@ -10,6 +10,8 @@
 # Environment given to the tests:
 #   DICTVIEW_PG_URL, DICTVIEW_PG_USER, DICTVIEW_PG_PASSWORD   the test database
 #   DICTVIEW_PG_HOST, DICTVIEW_PG_PORT, DICTVIEW_PG_DATABASE  its parts
+#   DICTVIEW_PG_DIR      what stop-postgres.sh and resume-postgres.sh take, for tests
+#                        that restart the server
 #   ODBCSYSINI, ODBCINI  private unixODBC configuration
 #   DICTVIEW_ODBC_DSN    data source name of the test database
 #   DICTVIEW_ODBC_SQLITE_DSN, DICTVIEW_ODBC_SQLITE_DB

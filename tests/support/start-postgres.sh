@@ -110,6 +110,7 @@ export DICTVIEW_PG_DATABASE=$database
 export DICTVIEW_PG_URL=postgresql://127.0.0.1:$port/$database
 export DICTVIEW_PG_USER=$role
 export DICTVIEW_PG_PASSWORD=$password
+export DICTVIEW_PG_DIR=$root
 ENV
 
 echo "start-postgres: PostgreSQL $("$pg_bin/postgres" -V | awk '{print $3}') on 127.0.0.1:$port, database $database"
