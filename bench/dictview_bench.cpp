@@ -213,7 +213,13 @@ void MeasureF5(Program& program, const Floor& floor, const QString& path)
         f.ADOQuery4->Close();
         program.SelectTableRow(contentRow);
         const size_t before = HeapInUse();
-        ours.push_back(Milliseconds([&] { program.Key(116); }));
+        // F5 shows its first rows at once and loads the rest from the event loop: the user
+        // waits until the last row is in.
+        ours.push_back(Milliseconds([&] {
+            program.Key(116);
+            while (f.ADOQuery4->Loading())
+                QApplication::processEvents();
+        }));
         held = HeapInUse() - before;
         base.push_back(Milliseconds([&] { floor.Run("select * from " + BenchDictionary::ContentTable); }));
     }

@@ -25,24 +25,30 @@ QString AsciiLower(const QString& name)
     return folded;
 }
 
-// Whether a name of the statement or the result is the database's column databaseName:
-// an unquoted one as the database folds it, an exact one exactly.
+// The name the database keeps for a name of the statement or the result: an unquoted one
+// as the database folds it, an exact one as it stands.
+QString StoredName(const Identifier& name, Folding folding)
+{
+    if (!name.plain)
+        return name.name;
+    switch (folding) {
+    case Folding::Lower: return AsciiLower(name.name);
+    case Folding::Upper: return name.name.toUpper();
+    default: return name.name;
+    }
+}
+
 bool SameColumn(const Identifier& column, const QString& databaseName, Folding folding)
 {
     if (folding == Folding::IgnoreCase)
         return column.name.compare(databaseName, Qt::CaseInsensitive) == 0;
-    if (!column.plain || folding == Folding::Exact)
-        return column.name == databaseName;
-    return (folding == Folding::Lower ? AsciiLower(column.name) : column.name.toUpper()) == databaseName;
+    return StoredName(column, folding) == databaseName;
 }
 
 std::optional<int> FindColumn(const std::vector<std::optional<Identifier>>& baseColumns, const Identifier& name,
                               Folding folding)
 {
-    // Two names the same column is: the names in the statement against each other.
-    const QString databaseName = name.plain ? (folding == Folding::Lower ? AsciiLower(name.name)
-                                               : folding == Folding::Upper ? name.name.toUpper() : name.name)
-                                            : name.name;
+    const QString databaseName = StoredName(name, folding);
     const auto at = std::find_if(baseColumns.begin(), baseColumns.end(),
                                  [&](const auto& c) { return c && SameColumn(*c, databaseName, folding); });
     return at == baseColumns.end() ? std::nullopt : std::optional<int>(int(at - baseColumns.begin()));
