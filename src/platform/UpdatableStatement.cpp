@@ -187,7 +187,8 @@ private:
         int depth = 0;
         for (;; ++pos_) {
             const Token& t = Peek();
-            if (t.kind == Token::Kind::End)
+            // A ";" before the first "from" ends a statement that reads no table.
+            if (t.kind == Token::Kind::End || IsSymbol(t, ';'))
                 return false;
             if (depth == 0 && (IsSymbol(t, ',') || IsWord(t, "from"))) {
                 if (pos_ == itemBegin)
