@@ -18,8 +18,13 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_statement fuzz_connection_string fuzz_preset fuzz_table_name fuzz_decode)
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/dictview-fuzz.XXXXXX")
+# The preset target replaces a file on every run, and each replacement is flushed to disk:
+# in shared memory that flush costs nothing, so it runs ten times as many inputs.
+tmp_root=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && tmp_root=/dev/shm
+scratch=$(mktemp -d "$tmp_root/dictview-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+export TMPDIR=$scratch
 
 for target in "${targets[@]}"; do
   binary="$build/fuzz/$target"

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds build-sanitize/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer, runs
+# every fuzz target for a minute, then the whole test suite once more in that tree against
+# the same real servers. A finding of either fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DDICTVIEW_FUZZ=ON
+bash scripts/fuzz.sh build-sanitize 60
+
+# Leak checking is on by default; these make undefined behaviour fatal and reports readable.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export ASAN_OPTIONS=detect_leaks=1
+export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+exec bash tests/support/run-tests.sh build-sanitize
