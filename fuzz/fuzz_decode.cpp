@@ -4,7 +4,6 @@
 #include "platform/SqliteDecode.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
-#include <sqlite3.h>
 
 #include <cstring>
 #include <string>
@@ -101,11 +100,10 @@ bool SameStoredValue(const Value& a, const Value& b)
         && a.bytes == b.bytes;
 }
 
-sqlite3* OpenDatabase()
+Database OpenDecodeDatabase()
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(":memory:", &db);
-    RegisterSqliteDecode(db);
+    Database db = OpenMemoryDatabase();
+    RegisterSqliteDecode(db.get());
     return db;
 }
 
@@ -113,7 +111,8 @@ sqlite3* OpenDatabase()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
-    static sqlite3* const db = OpenDatabase();
+    static const Database database = OpenDecodeDatabase();
+    sqlite3* const db = database.get();
     FuzzedDataProvider input(data, size);
     std::vector<Value> args(input.ConsumeIntegralInRange<std::size_t>(0, 100));
     int hugeTexts = 0;

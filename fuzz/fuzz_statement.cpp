@@ -5,9 +5,6 @@
 #include "platform/UpdatableStatement.h"
 
 #include <QStringList>
-#include <sqlite3.h>
-
-#include <memory>
 
 namespace {
 
@@ -19,11 +16,6 @@ const QChar ResultMark(0xE000);
 bool IsWordPart(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
-
-QString Quoted(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 // A plain name as a whole word, a quoted one with its quotes.
@@ -69,13 +61,7 @@ std::vector<Identifier> NamedColumns(const QString& sql, const UpdatableStatemen
     return {};
 }
 
-using Database = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
 using Statement = std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)>;
-
-bool Exec(sqlite3* db, const QString& sql)
-{
-    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
 
 // Only text that SQLite reads as nothing (blanks, comments) may follow the statement.
 bool OnlyBlanksFollow(sqlite3* db, const char* tail)
@@ -86,18 +72,11 @@ bool OnlyBlanksFollow(sqlite3* db, const char* tail)
     return rc == SQLITE_OK && !next;
 }
 
-bool SameName(const char* sqliteName, const QString& ours)
-{
-    return sqliteName && QString::fromUtf8(sqliteName).compare(ours, Qt::CaseInsensitive) == 0;
-}
-
 // A database that holds exactly the table and columns the reader named; when SQLite then
 // prepares the statement, each column the reader would write must be the one SQLite reads.
 void CheckAgainstSqlite(const QString& sql, const UpdatableStatement& s, const std::vector<Identifier>& named)
 {
-    sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const Database db(raw, &sqlite3_close);
+    const Database db = OpenMemoryDatabase();
     // Otherwise a double-quoted name that is no column would quietly be read as a string.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);

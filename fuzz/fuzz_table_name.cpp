@@ -5,30 +5,6 @@
 #include "browse/TableNameRule.h"
 
 #include <QStringList>
-#include <sqlite3.h>
-
-#include <memory>
-
-namespace {
-
-using Database = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
-
-QString Quoted(const QString& name)
-{
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-bool Exec(sqlite3* db, const QString& sql)
-{
-    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-bool SameName(const char* sqliteName, const QString& ours)
-{
-    return sqliteName && QString::fromUtf8(sqliteName).compare(ours, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size)
 {
@@ -40,9 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const char* data, std::size_t size)
     const QStringList parts = name->split(u'.');
     Require(parts.size() <= 2, "a name has at most a schema and a table");
 
-    sqlite3* raw = nullptr;
-    sqlite3_open(":memory:", &raw);
-    const Database db(raw, &sqlite3_close);
+    const Database db = OpenMemoryDatabase();
     const QString schema = parts.size() == 2 ? parts[0] : QStringLiteral("main");
     if (parts.size() == 2 && !Exec(db.get(), QStringLiteral("attach ':memory:' as ") + Quoted(schema)))
         return 0;
