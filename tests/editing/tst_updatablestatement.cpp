@@ -55,6 +55,9 @@ private slots:
         QTest::newRow("a condition with its own subquery and strings")
             << "select a from t where b in (select b from u group by b) and c = 'order by'"
             << QStringList{"a"} << "t" << "b in (select b from u group by b) and c = 'order by'" << QStringList{"a"};
+        // Found by the fuzzer: a write puts the condition before terms of its own.
+        QTest::newRow("a comment after the condition is no part of it")
+            << "select a from t where a = 1 -- note" << QStringList{"a"} << "t" << "a = 1" << QStringList{"a"};
         QTest::newRow("comments are blanks")
             << "select a /* the key */, b -- note\nfrom t" << QStringList{"a", "b"} << "t" << ""
             << QStringList{"a", "b"};
