@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 using Identifier = UpdatableStatement::Identifier;
@@ -95,10 +97,15 @@ void CheckAgainstSqlite(const QString& sql, const UpdatableStatement& s, const s
                                                                       columns.join(u','))))
         return;
 
-    const QByteArray text = sql.toUtf8();
-    // SQLite stops reading at a NUL, so it would judge less text than the reader did.
-    if (text.contains('\0'))
+    // SQLite stops reading at a NUL, so it would judge less text than the reader did; and it
+    // takes any other character beyond ASCII for part of a name, where Oracle and the reader
+    // take only letters and digits (so the reader splits where SQLite would not).
+    const bool sqliteJudges = std::all_of(sql.begin(), sql.end(), [](QChar c) {
+        return c != QChar(0) && (c.unicode() < 0x80 || c.isLetterOrNumber());
+    });
+    if (!sqliteJudges)
         return;
+    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* rawStatement = nullptr;
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db.get(), text.constData(), int(text.size()), &rawStatement, &tail) != SQLITE_OK
