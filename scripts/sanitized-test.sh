@@ -12,4 +12,9 @@ bash scripts/fuzz.sh build-sanitize 60
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export ASAN_OPTIONS=detect_leaks=1
 export ASAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+# The SQLite ODBC driver loads unixODBC's libodbcinst for each connection and unloads it
+# after, with the cache of ini entries that the library never frees: LeakSanitizer then
+# reports that cache from a library that is gone, in frames no suppression can name.
+# Loaded from the start, the library stays, and its cache stays reachable.
+export LD_PRELOAD=libodbcinst.so.2
 exec bash tests/support/run-tests.sh build-sanitize
