@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DDICTVIEW_FUZZ=ON
+DICTVIEW_BUILD_DIR=build-sanitize \
+  DICTVIEW_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DDICTVIEW_FUZZ=ON" \
+  bash scripts/build.sh
 bash scripts/fuzz.sh build-sanitize 60
 
 # Leak checking is on by default; these make undefined behaviour fatal and reports readable.
