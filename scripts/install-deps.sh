@@ -8,6 +8,9 @@ packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev libgl-dev libegl-dev libvulkan-dev
   qtkeychain-qt6-dev libsqlite3-dev libpq-dev
+  # the sanitized build and the fuzz targets: clang, its sanitizer and libFuzzer
+  # runtimes, and the symbolizer that turns a report's addresses into source lines
+  clang-14 libclang-rt-14-dev llvm-14
   # database drivers and clients
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   sqlite3 unixodbc unixodbc-dev odbc-postgresql libsqliteodbc

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds, and runs every test
 # with PostgreSQL, the ODBC data source and the keyring started for them.
+# Without arguments it then also fuzzes the parsers and runs the suite again
+# under sanitizers (scripts/sanitized-test.sh), as CI does; with arguments
+# (given to ctest) it is a quick, focused run of the Release tree only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 bash scripts/build.sh
-exec bash tests/support/run-tests.sh build "$@"
+if [ $# -gt 0 ]; then
+  exec bash tests/support/run-tests.sh build "$@"
+fi
+bash tests/support/run-tests.sh build
+exec bash scripts/sanitized-test.sh

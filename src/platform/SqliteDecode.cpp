@@ -56,7 +56,8 @@ bool Matches(sqlite3_value* expr, sqlite3_value* search)
     }
     const int na = sqlite3_value_bytes(expr);
     const int nb = sqlite3_value_bytes(search);
-    return na == nb && std::memcmp(sqlite3_value_blob(expr), sqlite3_value_blob(search), size_t(na)) == 0;
+    // An empty value may have no bytes at all (a null pointer), which memcmp must not see.
+    return na == nb && (na == 0 || std::memcmp(sqlite3_value_blob(expr), sqlite3_value_blob(search), size_t(na)) == 0);
 }
 
 void Decode(sqlite3_context* context, int argc, sqlite3_value** argv)

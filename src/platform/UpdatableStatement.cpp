@@ -187,7 +187,8 @@ private:
         int depth = 0;
         for (;; ++pos_) {
             const Token& t = Peek();
-            if (t.kind == Token::Kind::End)
+            // A ";" before the first "from" ends a statement that reads no table.
+            if (t.kind == Token::Kind::End || IsSymbol(t, ';'))
                 return false;
             if (depth == 0 && (IsSymbol(t, ',') || IsWord(t, "from"))) {
                 if (pos_ == itemBegin)
@@ -250,14 +251,14 @@ private:
     bool ReadTail(UpdatableStatement& s)
     {
         if (IsWord(Peek(), "where")) {
-            ++pos_;
-            const qsizetype begin = Peek().begin;
-            const qsizetype first = pos_;
-            if (!SkipClause())
+            const qsizetype first = ++pos_;
+            if (!SkipClause() || pos_ == first)
                 return false;
-            s.condition_ = sql_.mid(begin, Peek().begin - begin).trimmed();
-            if (s.condition_.isEmpty())
-                return false;
+            // Up to the end of its last token: a comment after it would swallow the terms that
+            // a write adds after the condition.
+            const qsizetype begin = tokens_[size_t(first)].begin;
+            const Token& last = tokens_[size_t(pos_ - 1)];
+            s.condition_ = sql_.mid(begin, last.begin + last.text.size() - begin);
             s.conditionValues_ = ConditionValues(std::span(tokens_).subspan(size_t(first), size_t(pos_ - first)));
         }
         if (IsWord(Peek(), "order") && IsWord(Peek(1), "by")) {

@@ -55,6 +55,9 @@ private slots:
         QTest::newRow("a condition with its own subquery and strings")
             << "select a from t where b in (select b from u group by b) and c = 'order by'"
             << QStringList{"a"} << "t" << "b in (select b from u group by b) and c = 'order by'" << QStringList{"a"};
+        // Found by the fuzzer: a write puts the condition before terms of its own.
+        QTest::newRow("a comment after the condition is no part of it")
+            << "select a from t where a = 1 -- note" << QStringList{"a"} << "t" << "a = 1" << QStringList{"a"};
         QTest::newRow("comments are blanks")
             << "select a /* the key */, b -- note\nfrom t" << QStringList{"a", "b"} << "t" << ""
             << QStringList{"a", "b"};
@@ -89,6 +92,10 @@ private slots:
         QTest::newRow("derived table") << "select x from (select x from a)";
         QTest::newRow("with") << "with q as (select x from a) select x from q";
         QTest::newRow("two statements") << "select x from a; delete from a";
+        QTest::newRow("a statement without a table before one with") << "select 'a' x; select y from t";
+        // As the fuzzer found it: invalid UTF-8 that SQLite reads as an alias, then ";".
+        QTest::newRow("fuzzer: second statement among the items") << QString::fromUtf8(
+            "select 'a' \x9f; t_size+* F\xff\xff\xff\xff\xff\xff\xff:ERE (a = 1) 1 s,+t.x, null n, t_id from t");
         QTest::newRow("not a select") << "update a set x = 1";
         QTest::newRow("unterminated string") << "select x from a where y = 'oops";
         QTest::newRow("quoted name with a dot") << "select x from \"a.b\"";

@@ -51,6 +51,10 @@ private slots:
         QTest::newRow("text with a point against a number") << "decode('1.5', 1.5, 'yes', 'no')" << "yes" << false;
         QTest::newRow("hexadecimal text is no number") << "decode('0x10', 16, 'yes', 'no')" << "no" << false;
         QTest::newRow("number prefix is no number") << "decode('1.5abc', 1.5, 'yes', 'no')" << "no" << false;
+        // Found by the fuzzer: an empty value has no bytes to point at, and comparing them
+        // through a null pointer is undefined (the sanitized run stops on it).
+        QTest::newRow("empty blobs match") << "decode(x'', x'', 'same', 'different')" << "same" << false;
+        QTest::newRow("empty texts match") << "decode('', '', 'same', 'different')" << "same" << false;
         QTest::newRow("big integers compare exactly")
             << "decode(9007199254740993, 9007199254740992, 'same', 'different')" << "different" << false;
     }
