@@ -322,11 +322,6 @@ QString ErrorText(const QString& text, const QString& code, const QSqlDatabase& 
 
 namespace {
 
-SQLHDBC OdbcHandle(const QSqlDatabase& db)
-{
-    return DriverHandle<SQLHDBC>(db);
-}
-
 QString OdbcInfo(const QSqlDatabase& db, SQLUSMALLINT item)
 {
     SQLWCHAR text[256] = {};
@@ -409,7 +404,7 @@ bool Dropped(const QSqlDatabase& db)
         return true;
     const QString driver = db.driverName();
     if (driver == QLatin1String("QPSQL")) {
-        const PGconn* connection = DriverHandle<PGconn*>(db);
+        const PGconn* connection = PostgresHandle(db);
         return connection && PQstatus(connection) == CONNECTION_BAD;
     }
     if (driver == QLatin1String("QODBC")) {
@@ -472,7 +467,7 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
         break;
     case Kind::ODBC:
         // Statements made on the connection take this as their default timeout.
-        SQLSetConnectAttr(DriverHandle<SQLHANDLE>(db), SQL_ATTR_QUERY_TIMEOUT,
+        SQLSetConnectAttr(OdbcHandle(db), SQL_ATTR_QUERY_TIMEOUT,
                           reinterpret_cast<SQLPOINTER>(SQLULEN(limits.lockWait.count())), 0);
         break;
     case Kind::PostgreSQL:
@@ -483,7 +478,17 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
 
 sqlite3* SqliteHandle(const QSqlDatabase& db)
 {
-    return *static_cast<sqlite3**>(db.driver()->handle().data());
+    return DriverHandle<sqlite3*>(db);
+}
+
+pg_conn* PostgresHandle(const QSqlDatabase& db)
+{
+    return DriverHandle<PGconn*>(db);
+}
+
+void* OdbcHandle(const QSqlDatabase& db)
+{
+    return DriverHandle<SQLHDBC>(db);
 }
 
 } // namespace DatabaseBackend

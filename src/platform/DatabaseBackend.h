@@ -7,6 +7,7 @@
 #include <chrono>
 
 struct sqlite3;
+struct pg_conn;
 
 // Picks and opens the Qt SQL driver that a connection string's data source names.
 namespace DatabaseBackend {
@@ -88,7 +89,9 @@ bool SupportsReturning(const QSqlDatabase& db);
 // whatever its key; empty when there is none.
 QString InsertedRowCondition(const QSqlDatabase& db);
 
-// The SQLite connection under an open QSQLITE one.
+// The driver's own connection under an open QSQLITE, QPSQL or QODBC one (an ODBC HDBC).
 sqlite3* SqliteHandle(const QSqlDatabase& db);
+pg_conn* PostgresHandle(const QSqlDatabase& db);
+void* OdbcHandle(const QSqlDatabase& db);
 
 } // namespace DatabaseBackend

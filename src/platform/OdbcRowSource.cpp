@@ -68,7 +68,7 @@ class OdbcRowSource : public RowSource {
 public:
     OdbcRowSource(QSqlDatabase& db, const QString& sql, const QVariantList& values) : db_(db)
     {
-        SQLHDBC connection = *static_cast<SQLHDBC const*>(db.driver()->handle().constData());
+        SQLHDBC connection = DatabaseBackend::OdbcHandle(db);
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement_.handle)))
             throw Diagnostics(SQL_HANDLE_DBC, connection, db);
         const std::u16string text = sql.toStdU16String();

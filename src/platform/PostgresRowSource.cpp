@@ -69,7 +69,7 @@ class PostgresRowSource : public RowSource {
 public:
     PostgresRowSource(QSqlDatabase& db, const QString& sql, const QVariantList& values)
     {
-        PGconn* connection = *static_cast<PGconn* const*>(db.driver()->handle().constData());
+        PGconn* connection = DatabaseBackend::PostgresHandle(db);
         std::vector<QByteArray> texts;
         std::vector<const char*> parameters;
         texts.reserve(size_t(values.size()));
