@@ -81,11 +81,13 @@ public:
                                parameters.data(), nullptr, nullptr, 0);
         const ExecStatusType status = PQresultStatus(result_);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            // The fields live in the result: copied before it is freed.
             const char* message = result_ ? PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
             const char* state = result_ ? PQresultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
             const QString text = QString::fromUtf8(message ? message : PQerrorMessage(connection));
+            const QString code = QString::fromLatin1(state);
             PQclear(result_);
-            throw EDatabaseError(DatabaseBackend::ErrorText(text, QString::fromLatin1(state), db));
+            throw EDatabaseError(DatabaseBackend::ErrorText(text, code, db));
         }
         for (int i = 0; i < PQnfields(result_); ++i) {
             const unsigned type = PQftype(result_, i);
