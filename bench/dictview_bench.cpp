@@ -2,6 +2,7 @@
 // statements stepped with SQLite's C API, or the same test over plain values, in the same
 // process and run, alternating. Prints one line per measurement.
 #include "BenchDictionary.h"
+#include "ServerF5.h"
 
 #include "app/TMainForm.h"
 #include "browse/Statements.h"
@@ -313,5 +314,7 @@ int main(int argc, char** argv)
         MeasureFind(program);
     if (run("f5"))
         MeasureF5(program, floor, path);
+    if (run("server"))
+        MeasureServerF5();
     return 0;
 }

@@ -245,3 +245,12 @@ std::unique_ptr<RowSource> RunOdbc(QSqlDatabase& db, const QString& sql, const Q
 }
 
 } // namespace RowSources
+
+namespace RowSources {
+
+std::unique_ptr<RowSource> StreamOdbc(QSqlDatabase& db, const QString& sql)
+{
+    return RunOdbc(db, sql, {});
+}
+
+} // namespace RowSources

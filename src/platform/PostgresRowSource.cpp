@@ -158,3 +158,12 @@ std::unique_ptr<RowSource> RunPostgres(QSqlDatabase& db, const QString& sql, con
 }
 
 } // namespace RowSources
+
+namespace RowSources {
+
+std::unique_ptr<RowSource> StreamPostgres(QSqlDatabase& db, const QString& sql)
+{
+    return RunPostgres(db, sql, {});
+}
+
+} // namespace RowSources

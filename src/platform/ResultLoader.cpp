@@ -4,12 +4,12 @@
 
 namespace ResultLoader {
 
-std::unique_ptr<RowSource> Start(QSqlDatabase& db, const QString& sql, RecordBuffer& buffer)
+std::unique_ptr<RowSource> Start(QSqlDatabase& db, const QString& sql, RecordBuffer& buffer, bool streamed)
 {
     // Drivers answer a blank statement with an empty message or none at all.
     if (sql.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement to run"));
-    auto source = RowSource::Run(db, sql);
+    auto source = streamed ? RowSource::Stream(db, sql) : RowSource::Run(db, sql);
     buffer.Reset(int(source->Columns().size()));
     return source;
 }

@@ -26,6 +26,10 @@ public:
 
     // Throws EDatabaseError with the driver's text (any password masked).
     static std::unique_ptr<RowSource> Run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+    // A query's whole result, read in the pieces that an incremental load asks for while the
+    // user goes on working: the read keeps no other session's writes waiting and holds no
+    // more of the result than the load has not yet taken.
+    static std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql);
     // The placeholder for the value at index (0-based) in a statement for db.
     static QString Placeholder(const QSqlDatabase& db, int index);
 
@@ -51,4 +55,7 @@ int ClampWidth(int width);
 std::unique_ptr<RowSource> RunSqlite(QSqlDatabase& db, const QString& sql, const QVariantList& values);
 std::unique_ptr<RowSource> RunPostgres(QSqlDatabase& db, const QString& sql, const QVariantList& values);
 std::unique_ptr<RowSource> RunOdbc(QSqlDatabase& db, const QString& sql, const QVariantList& values);
+std::unique_ptr<RowSource> StreamSqlite(QSqlDatabase& db, const QString& sql);
+std::unique_ptr<RowSource> StreamPostgres(QSqlDatabase& db, const QString& sql);
+std::unique_ptr<RowSource> StreamOdbc(QSqlDatabase& db, const QString& sql);
 } // namespace RowSources

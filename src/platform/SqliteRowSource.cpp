@@ -139,3 +139,12 @@ std::unique_ptr<RowSource> RunSqlite(QSqlDatabase& db, const QString& sql, const
 }
 
 } // namespace RowSources
+
+namespace RowSources {
+
+std::unique_ptr<RowSource> StreamSqlite(QSqlDatabase& db, const QString& sql)
+{
+    return RunSqlite(db, sql, {});
+}
+
+} // namespace RowSources

@@ -253,7 +253,7 @@ void TADOQuery::Open()
             columns_ = ResultLoader::Load(db, StatementText(), buffer_);
             return;
         }
-        auto source = ResultLoader::Start(db, StatementText(), buffer_);
+        auto source = ResultLoader::Start(db, StatementText(), buffer_, true);
         columns_ = source->Columns();
         loading_ = std::move(source);
         if (FetchFor(SliceMilliseconds))

@@ -1,0 +1,6 @@
+#pragma once
+
+// F5 over the servers that tests/support/with-servers.sh starts: the PostgreSQL server
+// through QPSQL, and the ODBC data source. Prints "F5 PostgreSQL" and "F5 ODBC", or says
+// why a line is skipped when no server is given in the environment.
+void MeasureServerF5();

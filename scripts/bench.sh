@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# bench.sh [MEASUREMENT...]
+# Builds the Release tree and runs the benchmark, with a throwaway PostgreSQL server and
+# ODBC data source started for its server measurements (tests/support/with-servers.sh).
+# Naming measurements (open, enter, find, f5, first-rows, freeze, memory, server) runs
+# only those.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/build.sh dictview_bench
+exec bash tests/support/with-servers.sh build/bench/dictview_bench "$@"

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# with-servers.sh COMMAND [ARGS...]
+#
+# Runs COMMAND against real components: a throwaway PostgreSQL cluster, a
+# private ODBC data source pointing at it, and a Secret Service keyring on a
+# private session bus. Everything started here is stopped on exit, and the
+# exit status is COMMAND's. run-tests.sh runs the tests so; the benchmark's
+# server measurements run so too.
+#
+# Environment given to COMMAND:
+#   DICTVIEW_PG_URL, DICTVIEW_PG_USER, DICTVIEW_PG_PASSWORD   the test database
+#   DICTVIEW_PG_HOST, DICTVIEW_PG_PORT, DICTVIEW_PG_DATABASE  its parts
+#   DICTVIEW_PG_DIR      what stop-postgres.sh and resume-postgres.sh take, for tests
+#                        that restart the server
+#   ODBCSYSINI, ODBCINI  private unixODBC configuration
+#   DICTVIEW_ODBC_DSN    data source name of the test database
+#   DICTVIEW_ODBC_SQLITE_DSN, DICTVIEW_ODBC_SQLITE_DB
+#                        a data source through the SQLite ODBC driver, and its file
+#   DICTVIEW_KEYRING=1   a Secret Service is up and unlocked on the session bus
+set -euo pipefail
+
+die() { echo "with-servers: $*" >&2; exit 1; }
+
+here=$(cd "$(dirname "$0")" && pwd)
+self="$here/$(basename "$0")"
+
+[ $# -ge 1 ] || die "usage: with-servers.sh COMMAND [ARGS...]"
+
+keyring_password=dictview-keyring-pw
+
+# Second stage, inside the private session bus: the keyring, then the command.
+if [ "${DICTVIEW_TEST_STAGE:-}" = session ]; then
+  tmp=$DICTVIEW_TEST_TMP
+  unset DICTVIEW_TEST_STAGE DICTVIEW_TEST_TMP
+  keyring_pid=""
+  stop_keyring() {
+    if [ -n "$keyring_pid" ]; then
+      kill "$keyring_pid" 2>/dev/null || true
+      wait "$keyring_pid" 2>/dev/null || true
+    fi
+  }
+  trap stop_keyring EXIT
+
+  secrets_on_bus() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null \
+      | grep -q 'boolean true'
+  }
+
+  # --foreground keeps the daemon our child, so we know exactly what to stop.
+  printf %s "$keyring_password" \
+    | gnome-keyring-daemon --foreground --unlock --components=secrets \
+      >"$tmp/keyring.log" 2>&1 &
+  keyring_pid=$!
+  for _ in $(seq 100); do
+    secrets_on_bus && break
+    kill -0 "$keyring_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  secrets_on_bus || { cat "$tmp/keyring.log" >&2; die "gnome-keyring-daemon did not come up on the session bus"; }
+  # Variables it prints (GNOME_KEYRING_CONTROL and the like) go to the tests.
+  while IFS='=' read -r name value; do
+    case $name in
+      GNOME_KEYRING_*|SSH_AUTH_SOCK) export "$name=$value" ;;
+    esac
+  done <"$tmp/keyring.log"
+
+  probe=(application dictview-test-support probe startup)
+  printf %s probe-secret | timeout 20 secret-tool store --label='dictview test probe' "${probe[@]}" \
+    || die "the keyring refused to store a secret"
+  [ "$(timeout 20 secret-tool lookup "${probe[@]}")" = probe-secret ] \
+    || die "the keyring did not give back a stored secret"
+  timeout 20 secret-tool clear "${probe[@]}" || true
+  export DICTVIEW_KEYRING=1
+  echo "with-servers: keyring unlocked on the session bus"
+
+  status=0
+  "$@" || status=$?
+  exit "$status"
+fi
+
+for tool in setsid dbus-run-session dbus-send gnome-keyring-daemon secret-tool isql psql pg_isready runuser; do
+  command -v "$tool" >/dev/null || die "$tool not found (run scripts/install-deps.sh)"
+done
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/dictview-tests.XXXXXX")
+cleanup() {
+  bash "$here/stop-postgres.sh" "$tmp" || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+bash "$here/start-postgres.sh" "$tmp" || die "could not start PostgreSQL"
+# shellcheck source=/dev/null
+. "$tmp/postgres.env"
+
+# unixODBC reads only these private files, so nothing under /etc is touched.
+odbc_driver=$(dpkg -L odbc-postgresql 2>/dev/null | grep '/psqlodbcw\.so$' | head -n 1 || true)
+if [ -z "$odbc_driver" ]; then
+  for f in /usr/lib/*/odbc/psqlodbcw.so /usr/lib/odbc/psqlodbcw.so; do
+    [ -f "$f" ] && { odbc_driver=$f; break; }
+  done
+fi
+if [ -z "$odbc_driver" ] || [ ! -f "$odbc_driver" ]; then
+  die "psqlODBC driver psqlodbcw.so not found (is odbc-postgresql installed?)"
+fi
+
+sqlite_odbc_driver=$(dpkg -L libsqliteodbc 2>/dev/null | grep '/libsqlite3odbc\.so$' | head -n 1 || true)
+[ -n "$sqlite_odbc_driver" ] && [ -f "$sqlite_odbc_driver" ] \
+  || die "SQLite ODBC driver libsqlite3odbc.so not found (is libsqliteodbc installed?)"
+
+export ODBCSYSINI="$tmp/odbc"
+export ODBCINI="$tmp/odbc/odbc.ini"
+export DICTVIEW_ODBC_DSN=dictview_pg
+mkdir -p "$ODBCSYSINI"
+cat >"$ODBCSYSINI/odbcinst.ini" <<INI
+[PostgreSQL Unicode]
+Description = PostgreSQL ODBC driver (Unicode)
+Driver = $odbc_driver
+UsageCount = 1
+
+[SQLite3]
+Description = SQLite3 ODBC driver
+Driver = $sqlite_odbc_driver
+UsageCount = 1
+INI
+export DICTVIEW_ODBC_SQLITE_DSN=dictview_sqlite
+export DICTVIEW_ODBC_SQLITE_DB="$tmp/odbc-sqlite.db"
+sqlite3 "$DICTVIEW_ODBC_SQLITE_DB" 'create table placeholder(x); drop table placeholder;'
+cat >"$ODBCINI" <<INI
+[$DICTVIEW_ODBC_SQLITE_DSN]
+Description = dictview test database through the SQLite ODBC driver
+Driver = SQLite3
+Database = $DICTVIEW_ODBC_SQLITE_DB
+
+[$DICTVIEW_ODBC_DSN]
+Description = dictview test database
+Driver = PostgreSQL Unicode
+Servername = $DICTVIEW_PG_HOST
+Port = $DICTVIEW_PG_PORT
+Database = $DICTVIEW_PG_DATABASE
+SSLmode = disable
+ReadOnly = No
+INI
+
+echo 'select 1' | isql -b "$DICTVIEW_ODBC_DSN" "$DICTVIEW_PG_USER" "$DICTVIEW_PG_PASSWORD" >"$tmp/isql.log" 2>&1 \
+  || { cat "$tmp/isql.log" >&2; die "the ODBC data source $DICTVIEW_ODBC_DSN does not connect"; }
+echo "with-servers: ODBC data source $DICTVIEW_ODBC_DSN connects through $odbc_driver"
+
+# The tests' credential store and settings must not be the caller's.
+export HOME="$tmp/home"
+export XDG_CONFIG_HOME="$HOME/.config"
+export XDG_DATA_HOME="$HOME/.local/share"
+export XDG_CACHE_HOME="$HOME/.cache"
+export XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+install -d -m 700 "$XDG_RUNTIME_DIR"
+export LANG="${LANG:-C.UTF-8}"
+unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL DICTVIEW_KEYRING
+
+# The session runs in a process group of its own, so that an interrupt or a
+# termination of this script ends the bus, the keyring and the command
+# together instead of waiting for the command to finish.
+session=""
+stop_session() {
+  if [ -n "$session" ]; then
+    kill -TERM -- "-$session" 2>/dev/null || true
+    wait "$session" 2>/dev/null || true
+  fi
+  exit "$1"
+}
+trap 'stop_session 130' INT
+trap 'stop_session 143' TERM
+
+DICTVIEW_TEST_STAGE=session DICTVIEW_TEST_TMP="$tmp" \
+  setsid dbus-run-session -- bash "$self" "$@" &
+session=$!
+status=0
+wait "$session" || status=$?
+session=""
+exit "$status"
