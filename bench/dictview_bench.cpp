@@ -315,6 +315,6 @@ int main(int argc, char** argv)
     if (run("f5"))
         MeasureF5(program, floor, path);
     if (run("server"))
-        MeasureServerF5();
+        MeasureServerF5(path);
     return 0;
 }
