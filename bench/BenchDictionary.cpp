@@ -101,11 +101,12 @@ void FillDictionary(Database& db, std::mt19937_64& rng)
         sqlite3_finalize(s);
 }
 
-void FillContent(Database& db, std::mt19937_64& rng, int rows)
+void FillContent(Database& db, std::mt19937_64& rng, const std::string& table, int rows)
 {
-    db.Execute("create table big_content(id integer primary key, account varchar(20), amount real,"
-               " rate real, note varchar(40), description varchar(200), opened varchar(10), branch integer)");
-    sqlite3_stmt* row = db.Prepare("insert into big_content values (?, ?, ?, ?, ?, ?, ?, ?)");
+    db.Execute(("create table " + table + "(id integer primary key, account varchar(20), amount real,"
+                " rate real, note varchar(40), description varchar(200), opened varchar(10), branch integer)")
+                   .c_str());
+    sqlite3_stmt* row = db.Prepare(("insert into " + table + " values (?, ?, ?, ?, ?, ?, ?, ?)").c_str());
     for (int r = 1; r <= rows; ++r) {
         sqlite3_bind_int(row, 1, r);
         BindText(row, 2, "40702810" + std::to_string(100000000000ULL + rng() % 900000000000ULL));
@@ -129,7 +130,15 @@ void FillContent(Database& db, std::mt19937_64& rng, int rows)
 
 } // namespace
 
-void Generate(const QString& path, unsigned seed, int contentRows)
+QStringList LargeTableNames()
+{
+    QStringList names{LargeTable};
+    for (const auto& view : LargeViews)
+        names.append(view.first);
+    return names;
+}
+
+void Generate(const QString& path, unsigned seed, int contentRows, bool large)
 {
     QFile::remove(path);
     Database db(path);
@@ -140,7 +149,19 @@ void Generate(const QString& path, unsigned seed, int contentRows)
                " t_comment varchar(80), t_type integer, t_size integer, t_offset integer);"
                "create table fmt_keys(t_fmtid integer, t_keynum integer, t_fmtfldid integer);");
     FillDictionary(db, rng);
-    FillContent(db, rng, contentRows);
+    FillContent(db, rng, ContentTable.toStdString(), contentRows);
+    if (large) {
+        FillContent(db, rng, LargeTable.toStdString(), LargeRows);
+        for (const auto& [view, rows] : LargeViews)
+            db.Execute(("create view " + view.toStdString() + " as select * from " + LargeTable.toStdString()
+                        + " where id <= " + std::to_string(rows))
+                           .c_str());
+        int id = Formats;
+        for (const QString& name : LargeTableNames())
+            db.Execute(("insert into fmt_names values (" + std::to_string(++id) + ", '" + name.toStdString()
+                        + "', 'benchmark content')")
+                           .c_str());
+    }
     db.Execute("create index fmt_fields_fmtid on fmt_fields(t_fmtid);"
                "create index fmt_keys_fmtid on fmt_keys(t_fmtid);"
                "update fmt_names set t_name = 'big_content' where t_id = 1;"

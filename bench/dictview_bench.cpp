@@ -1,73 +1,49 @@
 // Measures the program's main work on a big dictionary against its floor: the same
-// statements stepped with SQLite's C API, or the same test over plain values, in the same
-// process and run, alternating. Prints one line per measurement.
+// statements stepped with SQLite's C API reading each value in its own type, or the same
+// test over plain values, in the same run. A measurement that a user meets in a fresh
+// program (the first F5, memory) runs in a child process of its own. Prints one line per
+// measurement.
 #include "BenchDictionary.h"
+#include "BenchSupport.h"
 #include "ServerF5.h"
 
 #include "app/TMainForm.h"
 #include "browse/Statements.h"
-#include "connection/TFSelCon.h"
 #include "platform/SqliteDecode.h"
 #include "platform/TADOQuery.h"
 #include "platform/TDBGrid.h"
 #include "platform/TFindDialog.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
-#include <functional>
-#include <malloc.h>
 #include <random>
 #include <sqlite3.h>
 #include <vector>
 
 namespace {
 
+using Bench::Median;
+using Bench::Milliseconds;
+using Bench::Program;
+using Bench::Report;
+
 constexpr unsigned Seed = 20261215;
 constexpr int Repeats = 15;
-constexpr int LargeRepeats = 5;
+constexpr int FreshRuns = 3;
 constexpr int EnterTables = 100;
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double Milliseconds(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-size_t HeapInUse()
-{
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-}
-
-void Report(const char* name, const std::vector<double>& ours, const std::vector<double>& floor)
-{
-    const double o = Median(ours);
-    const double f = Median(floor);
-    std::printf("%s: ratio %.2f (ours %.1f ms, floor %.1f ms)\n", name, o / f, o, f);
-    std::fflush(stdout);
-}
-
-// The floor: the statement stepped with the C API, every column read as text.
+// The floor: the statement stepped with the C API, each value read in its own type.
 class Floor {
 public:
     explicit Floor(const QString& path)
@@ -77,80 +53,35 @@ public:
     }
     ~Floor() { sqlite3_close(db_); }
 
-    size_t Run(const QString& sql) const
+    std::int64_t Run(const QString& sql) const
     {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr);
         const int columns = sqlite3_column_count(stmt);
-        size_t bytes = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            for (int i = 0; i < columns; ++i)
-                if (sqlite3_column_text(stmt, i))
-                    bytes += size_t(sqlite3_column_bytes(stmt, i));
+        std::int64_t sum = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                switch (sqlite3_column_type(stmt, i)) {
+                case SQLITE_INTEGER: sum += sqlite3_column_int64(stmt, i); break;
+                case SQLITE_FLOAT: sum += std::int64_t(sqlite3_column_double(stmt, i)); break;
+                case SQLITE_NULL: break;
+                default: sum += sqlite3_column_bytes(stmt, i) + (sqlite3_column_text(stmt, i) ? 1 : 0);
+                }
+            }
+        }
         sqlite3_finalize(stmt);
-        return bytes;
+        return sum;
+    }
+
+    double Milliseconds(const QString& sql) const
+    {
+        return Bench::Milliseconds([&] { checksum_ += Run(sql); });
     }
 
 private:
     sqlite3* db_ = nullptr;
-};
-
-// The program's own window and commands, offscreen.
-class Program {
-public:
-    explicit Program(const QString& database)
-    {
-        form_ = std::make_unique<TMainForm>();
-        MainForm = form_.get();
-        dialog_ = std::make_unique<TFSelCon>();
-        FSelCon = dialog_.get();
-        FSelCon->tns->setEditText(database);
-        form_->resize(1200, 800);
-        form_->show();
-        QApplication::processEvents();
-    }
-    ~Program()
-    {
-        FSelCon = nullptr;
-        MainForm = nullptr;
-    }
-
-    TMainForm& Form() { return *form_; }
-
-    // Times the Open command from the moment it starts on the connection (the dialog has
-    // closed and the table list closes) to its end: the list loaded into the grid, the grid
-    // laid out for it, the connection recorded. The window's repaints around the dialog and
-    // after the command are left out, as for Enter and F5: they cost the same whatever the
-    // dictionary's size. Needs an open table list, which the untimed first Open gives.
-    double Open()
-    {
-        QElapsedTimer timer;
-        const QMetaObject::Connection started = QObject::connect(form_->ADOQuery1, &TADOQuery::ActiveChanged, [&] {
-            if (!timer.isValid())
-                timer.start();
-        });
-        QTimer::singleShot(0, [] {
-            if (FSelCon->isVisible())
-                FSelCon->Button1->click();
-        });
-        form_->Open1->trigger();
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        QObject::disconnect(started);
-        QApplication::processEvents();
-        return elapsed;
-    }
-
-    void Key(quint16 key)
-    {
-        form_->DBGrid1KeyDown(key, Qt::NoModifier);
-    }
-
-    void SelectTableRow(int recNo) { form_->ADOQuery1->SetRecNo(recNo); }
-
-private:
-    std::unique_ptr<TMainForm> form_;
-    std::unique_ptr<TFSelCon> dialog_;
+    mutable std::int64_t checksum_ = 0;
 };
 
 std::vector<int> RandomRows(int count, int rows)
@@ -164,11 +95,10 @@ std::vector<int> RandomRows(int count, int rows)
 
 void MeasureOpen(Program& program, const Floor& floor)
 {
-    program.Open();
     std::vector<double> ours, base;
     for (int i = 0; i < Repeats; ++i) {
         ours.push_back(program.Open());
-        base.push_back(Milliseconds([&] { floor.Run(TableListStatement()); }));
+        base.push_back(floor.Milliseconds(TableListStatement()));
     }
     Report("Open", ours, base);
 }
@@ -187,66 +117,21 @@ void MeasureEnter(Program& program, const Floor& floor)
         double total = 0;
         for (int row : rows) {
             program.SelectTableRow(row);
-            total += Milliseconds([&] { program.Key(13); });
+            QApplication::processEvents();
+            total += Milliseconds([&] {
+                program.Key(13);
+                QApplication::processEvents();
+            });
         }
         ours.push_back(total);
         base.push_back(Milliseconds([&] {
             for (int id : ids) {
-                floor.Run(FieldsStatement(id));
-                floor.Run(KeysStatement(id));
+                floor.Milliseconds(FieldsStatement(id));
+                floor.Milliseconds(KeysStatement(id));
             }
         }));
     }
     Report("Enter", ours, base);
-}
-
-void MeasureF5(Program& program, const Floor& floor, const QString& path)
-{
-    TMainForm& f = program.Form();
-    TADOQuery& list = *f.ADOQuery1;
-    list.FindFirst();
-    while (list.Fields(0)->AsString() != BenchDictionary::ContentTable)
-        list.FindNext();
-    const int contentRow = list.RecNo();
-    std::vector<double> ours, base;
-    size_t held = 0;
-    for (int i = 0; i < LargeRepeats; ++i) {
-        f.ADOQuery4->Close();
-        program.SelectTableRow(contentRow);
-        const size_t before = HeapInUse();
-        // F5 shows its first rows at once and loads the rest from the event loop: the user
-        // waits until the last row is in.
-        ours.push_back(Milliseconds([&] {
-            program.Key(116);
-            while (f.ADOQuery4->Loading())
-                QApplication::processEvents();
-        }));
-        held = HeapInUse() - before;
-        base.push_back(Milliseconds([&] { floor.Run("select * from " + BenchDictionary::ContentTable); }));
-    }
-    Report("F5", ours, base);
-    if (f.ADOQuery4->RecordCount() != BenchDictionary::ContentRows)
-        std::printf("F5 warning: the content grid holds %d rows\n", f.ADOQuery4->RecordCount());
-    f.ADOQuery4->Close();
-
-    size_t modelHeld = 0;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("baseline"));
-        db.setDatabaseName(path);
-        db.open();
-        const size_t before = HeapInUse();
-        QSqlQueryModel model;
-        model.setQuery(QSqlQuery("select * from " + BenchDictionary::ContentTable, db));
-        while (model.canFetchMore())
-            model.fetchMore();
-        modelHeld = HeapInUse() - before;
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("baseline"));
-    const double rows = BenchDictionary::ContentRows;
-    std::printf("F5 memory: %.0f bytes/row (QSqlQueryModel %.0f bytes/row)\n", double(held) / rows,
-                double(modelHeld) / rows);
-    std::fflush(stdout);
 }
 
 void MeasureFind(Program& program)
@@ -262,7 +147,10 @@ void MeasureFind(Program& program)
     for (int i = 0; i < Repeats; ++i) {
         f.FindPos1 = 0;
         f.FindText1.clear();
-        ours.push_back(Milliseconds([&] { f.FindDialog1Find(); }));
+        ours.push_back(Milliseconds([&] {
+            f.FindDialog1Find();
+            QApplication::processEvents();
+        }));
         base.push_back(Milliseconds([&] {
             size_t found = 0;
             for (const QString& v : values)
@@ -272,6 +160,193 @@ void MeasureFind(Program& program)
         }));
     }
     Report("Find", ours, base);
+}
+
+// Runs this program again as a child for one measurement, which prints its figures on the
+// last line of its output.
+QList<double> Child(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
+    child.waitForFinished(-1);
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    QList<double> figures;
+    for (const QByteArray& figure : lines.last().split(' '))
+        figures.append(figure.toDouble());
+    if (child.exitCode() != 0 || figures.isEmpty())
+        std::printf("benchmark: the child for %s failed\n", qPrintable(arguments.join(u' ')));
+    return figures;
+}
+
+void MeasureF5(const QString& path, const Floor& floor)
+{
+    std::vector<double> ours, base;
+    for (int i = 0; i < FreshRuns; ++i) {
+        ours.push_back(Child({QStringLiteral("f5"), path, BenchDictionary::ContentTable}).value(0));
+        base.push_back(floor.Milliseconds(ContentStatement(BenchDictionary::ContentTable)));
+    }
+    Report("F5", ours, base);
+}
+
+void MeasureFirstRows(const QString& path)
+{
+    std::vector<double> ours, model;
+    for (int i = 0; i < FreshRuns; ++i) {
+        ours.push_back(Child({QStringLiteral("first-rows"), path, BenchDictionary::LargeTable}).value(0));
+        model.push_back(Child({QStringLiteral("first-rows-model"), path, BenchDictionary::LargeTable}).value(0));
+    }
+    const double o = Median(ours);
+    const double m = Median(model);
+    std::printf("F5 first rows: ratio %.2f (ours %.1f ms, QSqlQueryModel %.1f ms)\n", o / m, o, m);
+    std::fflush(stdout);
+}
+
+void MeasureFreeze(const QString& path)
+{
+    const QList<double> figures = Child({QStringLiteral("freeze"), path, QStringLiteral("big_5m")});
+    std::printf("F5 longest freeze: %.1f ms (%.0f rows loaded in %.1f s)\n", figures.value(0), figures.value(1),
+                figures.value(2) / 1000);
+    std::fflush(stdout);
+}
+
+void MeasureMemory(const QString& path)
+{
+    const std::pair<QString, int> tables[] = {{QStringLiteral("big_100k"), 100000},
+                                              {BenchDictionary::ContentTable, BenchDictionary::ContentRows},
+                                              {QStringLiteral("big_5m"), 5000000}};
+    for (const auto& [table, rows] : tables) {
+        const QList<double> ours = Child({QStringLiteral("memory"), path, table});
+        const QList<double> model = Child({QStringLiteral("memory-model"), path, table});
+        std::printf("F5 memory: %.0f bytes/row (QSqlQueryModel %.0f bytes/row) at %d rows, ratio %.2f;"
+                    " peak RSS %.0f MB (QSqlQueryModel %.0f MB)\n",
+                    ours.value(0) / rows, model.value(0) / rows, rows, ours.value(0) / model.value(0),
+                    ours.value(1) / 1048576, model.value(1) / 1048576);
+        std::fflush(stdout);
+    }
+}
+
+// Resident and peak resident bytes of this process.
+std::pair<double, double> Resident()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    double rss = 0, peak = 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() >= 2 && parts[0] == "VmRSS:")
+            rss = parts[1].toDouble() * 1024;
+        if (parts.size() >= 2 && parts[0] == "VmHWM:")
+            peak = parts[1].toDouble() * 1024;
+    }
+    return {rss, peak};
+}
+
+// A view over a plain QSqlQueryModel: what a generic tool shows.
+class ModelView {
+public:
+    explicit ModelView(const QString& path)
+    {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("baseline"));
+        db_.setDatabaseName(path);
+        db_.open();
+        view_.resize(1200, 800);
+        view_.show();
+        QApplication::processEvents();
+    }
+
+    QSqlQueryModel& Model() { return model_; }
+    QTableView& View() { return view_; }
+    void SetQuery(const QString& table) { model_.setQuery(QSqlQuery(ContentStatement(table), db_)); }
+
+private:
+    QSqlDatabase db_;
+    QSqlQueryModel model_;
+    QTableView view_;
+};
+
+// Runs the event loop until the viewport has painted rows.
+void UntilPaintedRows(QWidget* viewport, const std::function<bool()>& hasRows)
+{
+    class PaintWatch : public QObject {
+    public:
+        explicit PaintWatch(std::function<bool()> hasRows) : hasRows_(std::move(hasRows)) {}
+        bool painted = false;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && hasRows_())
+                painted = true;
+            return false;
+        }
+
+    private:
+        std::function<bool()> hasRows_;
+    } watch(hasRows);
+    viewport->installEventFilter(&watch);
+    while (!watch.painted)
+        QApplication::processEvents();
+    viewport->removeEventFilter(&watch);
+}
+
+int RunChild(const QStringList& arguments)
+{
+    const QString kind = arguments.value(0);
+    const QString path = arguments.value(1);
+    const QString table = arguments.value(2);
+    if (kind.endsWith(QLatin1String("-model"))) {
+        ModelView baseline(path);
+        if (kind == QLatin1String("first-rows-model")) {
+            std::printf("%.3f\n", Milliseconds([&] {
+                            baseline.SetQuery(table);
+                            baseline.View().setModel(&baseline.Model());
+                            UntilPaintedRows(baseline.View().viewport(),
+                                             [&] { return baseline.Model().rowCount() > 0; });
+                        }));
+            return 0;
+        }
+        const double before = Resident().first;
+        baseline.SetQuery(table);
+        while (baseline.Model().canFetchMore())
+            baseline.Model().fetchMore();
+        std::printf("%.0f %.0f\n", Resident().first - before, Resident().second);
+        return 0;
+    }
+
+    Program program(path);
+    program.SelectTable(table);
+    TMainForm& f = program.Form();
+    QApplication::processEvents();
+    if (kind == QLatin1String("f5")) {
+        std::printf("%.3f\n", program.F5());
+    } else if (kind == QLatin1String("first-rows")) {
+        std::printf("%.3f\n", Milliseconds([&] {
+                        program.Key(116);
+                        UntilPaintedRows(f.DBGrid4->viewport(), [&] { return f.ADOQuery4->RecordCount() > 0; });
+                    }));
+    } else if (kind == QLatin1String("freeze")) {
+        // The gap between two turns of the event loop is how long the window could not answer.
+        QElapsedTimer clock, load;
+        double longest = 0;
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] {
+            if (clock.isValid())
+                longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+            clock.start();
+        });
+        QTimer ticks;
+        ticks.start(1);
+        QTimer::singleShot(0, [&] {
+            load.start();
+            program.Key(116);
+        });
+        Bench::RunUntil([&] { return load.isValid() && !f.ADOQuery4->Loading(); });
+        std::printf("%.3f %d %.1f\n", longest, f.ADOQuery4->RecordCount(), double(load.elapsed()));
+    } else if (kind == QLatin1String("memory")) {
+        const double before = Resident().first;
+        program.F5();
+        std::printf("%.0f %.0f\n", Resident().first - before, Resident().second);
+    }
+    return 0;
 }
 
 } // namespace
@@ -284,18 +359,26 @@ int main(int argc, char** argv)
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
     static const QtMessageHandler previousHandler =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (!message.startsWith(QLatin1String("dictview: credential store")))
+            if (!message.startsWith(QLatin1String("dictview: credential store"))
+                && !message.contains(QLatin1String("propagateSizeHints")))
                 previousHandler(type, context, message);
         });
     QApplication app(argc, argv);
+    QStringList wanted = app.arguments().mid(1);
+    if (wanted.value(0) == QLatin1String("--child"))
+        return RunChild(wanted.mid(1));
+
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big-dictionary.db"));
-    std::printf("Generating the dictionary (seed %u)...\n", Seed);
+    // Naming measurements on the command line runs only those (after the Open they need);
+    // "--profile" makes a small content table, for running Enter and Find under a profiler.
+    const bool profile = wanted.removeAll(QStringLiteral("--profile")) > 0;
+    auto run = [&](const char* name) { return wanted.isEmpty() || wanted.contains(QLatin1String(name)); };
+    const bool large = !profile && (run("first-rows") || run("freeze") || run("memory"));
+    const int contentRows = profile ? 1000 : BenchDictionary::ContentRows;
+    std::printf("Generating the dictionary (seed %u%s)...\n", Seed, large ? ", with 10,000,000 rows more" : "");
     std::fflush(stdout);
-    const QStringList wanted = app.arguments().mid(1);
-    // "--profile" makes a small content table, for running the other measurements under a profiler.
-    const int contentRows = wanted.contains(QLatin1String("--profile")) ? 1000 : BenchDictionary::ContentRows;
-    const double generated = Milliseconds([&] { BenchDictionary::Generate(path, Seed, contentRows); });
+    const double generated = Milliseconds([&] { BenchDictionary::Generate(path, Seed, contentRows, large); });
     std::printf("Generated in %.1f s: %d formats, %d fields, %d key segments, %d content rows\n", generated / 1000,
                 BenchDictionary::Formats, BenchDictionary::Formats * BenchDictionary::FieldsPerFormat,
                 BenchDictionary::Formats * BenchDictionary::KeySegmentsPerFormat, contentRows);
@@ -303,17 +386,23 @@ int main(int argc, char** argv)
     QDir::setCurrent(dir.path());
     QFile(QStringLiteral("ConFile")).open(QIODevice::WriteOnly);
 
-    // Naming measurements on the command line runs only those (after the Open they need).
-    auto run = [&](const char* name) { return wanted.isEmpty() || wanted.contains(QLatin1String(name)); };
     Floor floor(path);
-    Program program(path);
-    MeasureOpen(program, floor);
-    if (run("enter"))
-        MeasureEnter(program, floor);
-    if (run("find"))
-        MeasureFind(program);
+    {
+        Program program(path);
+        MeasureOpen(program, floor);
+        if (run("enter"))
+            MeasureEnter(program, floor);
+        if (run("find"))
+            MeasureFind(program);
+    }
     if (run("f5"))
-        MeasureF5(program, floor, path);
+        MeasureF5(path, floor);
+    if (run("first-rows"))
+        MeasureFirstRows(path);
+    if (run("freeze"))
+        MeasureFreeze(path);
+    if (run("memory"))
+        MeasureMemory(path);
     if (run("server"))
         MeasureServerF5(path);
     return 0;

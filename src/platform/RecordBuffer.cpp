@@ -1,15 +1,135 @@
 #include "platform/RecordBuffer.h"
 
 #include <QLocale>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
-// A text cell packs its chunk (high 24 bits) and its offset in the chunk (low 40 bits);
-// the arena holds the length (two UTF-16 units) in front of the characters.
+
+// A cell begins with a tag byte: its kind in the low bits and, above them, a text's length
+// or a whole number (zigzagged) when it is small, else a mark that a varint follows.
+constexpr unsigned KindBits = 3;
+constexpr std::uint64_t Inline = 31;
+constexpr size_t MaxHeader = 1 + 10;
 constexpr int OffsetBits = 40;
 constexpr std::uint64_t OffsetMask = (std::uint64_t(1) << OffsetBits) - 1;
 
-bool IsNumericType(int typeId)
+using Kind = RecordBuffer::Kind;
+
+size_t PutHeader(char* out, Kind kind, std::uint64_t n)
+{
+    if (n < Inline) {
+        out[0] = char(std::uint8_t(kind) | (n << KindBits));
+        return 1;
+    }
+    out[0] = char(std::uint8_t(kind) | (Inline << KindBits));
+    size_t i = 1;
+    for (; n >= 0x80; n >>= 7)
+        out[i++] = char(n | 0x80);
+    out[i++] = char(n);
+    return i;
+}
+
+Kind KindOf(const char* cell)
+{
+    return Kind(std::uint8_t(*cell) & ((1u << KindBits) - 1));
+}
+
+// The number of a cell's header; at is moved past the header.
+std::uint64_t HeaderNumber(const char*& at)
+{
+    const std::uint64_t small = std::uint8_t(*at++) >> KindBits;
+    if (small < Inline)
+        return small;
+    std::uint64_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = std::uint8_t(*at++);
+        n |= std::uint64_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return n;
+    }
+}
+
+std::uint64_t ZigZag(std::int64_t v)
+{
+    return (std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63);
+}
+
+std::int64_t UnZigZag(std::uint64_t z)
+{
+    return std::int64_t(z >> 1) ^ -std::int64_t(z & 1);
+}
+
+const char* SkipCell(const char* at)
+{
+    const Kind kind = KindOf(at);
+    const std::uint64_t n = HeaderNumber(at);
+    switch (kind) {
+    case Kind::Real: return at + sizeof(double);
+    case Kind::Text:
+    case Kind::NumericText: return at + n;
+    default: return at;
+    }
+}
+
+size_t PutReal(char* out, double v)
+{
+    out[0] = char(Kind::Real);
+    std::memcpy(out + 1, &v, sizeof v);
+    return 1 + sizeof v;
+}
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, as any converter makes it.
+size_t Utf8Length(QStringView text)
+{
+    size_t n = 0;
+    const char16_t* s = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(s[i + 1]))
+            n += 4, ++i;
+        else
+            n += 3;
+    }
+    return n;
+}
+
+void EncodeUtf8(QStringView text, char* out)
+{
+    const char16_t* s = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = s[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(s[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), s[++i]);
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        } else {
+            if (QChar::isSurrogate(c))
+                c = QChar::ReplacementCharacter;
+            *out++ = char(0xE0 | (c >> 12));
+        }
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsWholeNumberType(int typeId)
 {
     switch (typeId) {
     case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
@@ -21,162 +141,189 @@ bool IsNumericType(int typeId)
     }
 }
 
+// One cell's bytes for a value typed into the grid or bound back.
+QByteArray EncodeCell(const QVariant& value, bool numericColumn)
+{
+    QByteArray cell(MaxHeader + sizeof(double), Qt::Uninitialized);
+    if (value.isNull()) {
+        cell.truncate(PutHeader(cell.data(), Kind::Null, 0));
+    } else if (IsWholeNumberType(value.typeId())) {
+        cell.truncate(PutHeader(cell.data(), Kind::Integer, ZigZag(value.toLongLong())));
+    } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        cell.truncate(PutReal(cell.data(), value.toDouble()));
+    } else {
+        const QByteArray utf8 = value.toString().toUtf8();
+        const Kind kind = numericColumn ? Kind::NumericText : Kind::Text;
+        cell.truncate(PutHeader(cell.data(), kind, std::uint64_t(utf8.size())));
+        cell.append(utf8);
+    }
+    return cell;
+}
+
 } // namespace
+
+RecordBuffer::~RecordBuffer()
+{
+    std::free(rows_);
+}
 
 void RecordBuffer::Reset(int columnCount)
 {
     columns_ = columnCount;
-    kinds_.clear();
-    cells_.clear();
-    for (Chunk& chunk : chunks_)
-        chunk.used = 0;
+    appendColumn_ = 0;
+    rowStart_ = 0;
+    rowCount_ = 0;
     activeChunk_ = 0;
-    if (HeldBytes() > RetainedBytes) {
-        kinds_.shrink_to_fit();
-        cells_.shrink_to_fit();
+    size_t held = rowCapacity_ * sizeof(std::uint64_t);
+    for (Chunk& chunk : chunks_) {
+        chunk.used = 0;
+        held += chunk.capacity;
+    }
+    if (held > RetainedBytes) {
         chunks_.clear();
         chunks_.shrink_to_fit();
+        std::free(rows_);
+        rows_ = nullptr;
+        rowCapacity_ = 0;
     }
 }
 
-size_t RecordBuffer::HeldBytes() const
+void RecordBuffer::GrowIndex()
 {
-    size_t bytes = kinds_.capacity() * sizeof(Kind) + cells_.capacity() * sizeof(std::uint64_t);
-    for (const Chunk& chunk : chunks_)
-        bytes += size_t(chunk.capacity) * sizeof(char16_t);
-    return bytes;
+    const size_t capacity = std::max<size_t>(1024, rowCapacity_ * 2);
+    auto* grown = static_cast<std::uint64_t*>(std::realloc(rows_, capacity * sizeof(std::uint64_t)));
+    if (!grown)
+        throw std::bad_alloc();
+    rows_ = grown;
+    rowCapacity_ = capacity;
 }
 
-void RecordBuffer::Append(Kind kind, std::uint64_t payload)
+char* RecordBuffer::Room(size_t bytes)
 {
-    kinds_.push_back(kind);
-    cells_.push_back(payload);
+    if (chunks_.empty() || chunks_[activeChunk_].used + bytes > chunks_[activeChunk_].capacity) {
+        // Cells of the row being appended move along, so that a row never spans two chunks.
+        const bool moving = !chunks_.empty() && appendColumn_ > 0;
+        const char* partial = moving ? chunks_[activeChunk_].data.get() + rowStart_ : nullptr;
+        const size_t partialBytes = moving ? chunks_[activeChunk_].used - rowStart_ : 0;
+        const size_t need = partialBytes + bytes;
+        size_t next = chunks_.empty() ? 0 : activeChunk_ + 1;
+        while (next < chunks_.size() && chunks_[next].capacity < need)
+            ++next;
+        if (next == chunks_.size()) {
+            const size_t capacity = std::max(ChunkSize, need);
+            chunks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
+        }
+        if (moving) {
+            std::memcpy(chunks_[next].data.get(), partial, partialBytes);
+            chunks_[activeChunk_].used = rowStart_;
+        }
+        chunks_[next].used = partialBytes;
+        rowStart_ = 0;
+        activeChunk_ = next;
+    }
+    Chunk& chunk = chunks_[activeChunk_];
+    if (appendColumn_ == 0)
+        rowStart_ = chunk.used;
+    return chunk.data.get() + chunk.used;
+}
+
+void RecordBuffer::CellAppended(size_t bytes)
+{
+    chunks_[activeChunk_].used += bytes;
+    if (++appendColumn_ < columns_)
+        return;
+    appendColumn_ = 0;
+    if (rowCount_ == rowCapacity_)
+        GrowIndex();
+    rows_[rowCount_++] = (std::uint64_t(activeChunk_) << OffsetBits) | std::uint64_t(rowStart_);
+}
+
+void RecordBuffer::AppendNull()
+{
+    CellAppended(PutHeader(Room(1), Kind::Null, 0));
+}
+
+void RecordBuffer::AppendInteger(std::int64_t v)
+{
+    CellAppended(PutHeader(Room(MaxHeader), Kind::Integer, ZigZag(v)));
 }
 
 void RecordBuffer::AppendReal(double v)
 {
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    Append(Kind::Real, bits);
+    CellAppended(PutReal(Room(1 + sizeof v), v));
+}
+
+void RecordBuffer::AppendTextCell(Kind kind, QByteArrayView utf8)
+{
+    char* out = Room(MaxHeader + size_t(utf8.size()));
+    const size_t header = PutHeader(out, kind, std::uint64_t(utf8.size()));
+    std::memcpy(out + header, utf8.data(), size_t(utf8.size()));
+    CellAppended(header + size_t(utf8.size()));
+}
+
+void RecordBuffer::AppendUtf8(QByteArrayView utf8, Kind kind)
+{
+    AppendTextCell(kind, utf8);
+}
+
+void RecordBuffer::AppendText(QStringView text, Kind kind)
+{
+    const size_t length = Utf8Length(text);
+    char* out = Room(MaxHeader + length);
+    const size_t header = PutHeader(out, kind, length);
+    EncodeUtf8(text, out + header);
+    CellAppended(header + length);
+}
+
+const char* RecordBuffer::RowAt(int row) const
+{
+    const std::uint64_t ref = rows_[row];
+    return chunks_[size_t(ref >> OffsetBits)].data.get() + (ref & OffsetMask);
+}
+
+RecordBuffer::Cell RecordBuffer::CellAt(int row, int column) const
+{
+    const char* at = RowAt(row);
+    for (int c = 0; c < column; ++c)
+        at = SkipCell(at);
+    return {at, size_t(SkipCell(at) - at)};
+}
+
+RecordBuffer::Kind RecordBuffer::KindAt(int row, int column) const
+{
+    return KindOf(CellAt(row, column).at);
+}
+
+std::int64_t RecordBuffer::IntegerAt(int row, int column) const
+{
+    const char* at = CellAt(row, column).at;
+    return UnZigZag(HeaderNumber(at));
 }
 
 double RecordBuffer::RealAt(int row, int column) const
 {
     double v;
-    std::memcpy(&v, &cells_[Index(row, column)], sizeof v);
+    std::memcpy(&v, CellAt(row, column).at + 1, sizeof v);
     return v;
 }
 
-RecordBuffer::Chunk& RecordBuffer::ChunkWithRoom(qsizetype units, std::uint64_t& reference)
+QUtf8StringView RecordBuffer::Utf8At(int row, int column) const
 {
-    const qsizetype need = units + 2;
-    while (activeChunk_ < chunks_.size() && chunks_[activeChunk_].used + need > chunks_[activeChunk_].capacity)
-        ++activeChunk_;
-    if (activeChunk_ == chunks_.size()) {
-        const qsizetype capacity = std::max(ChunkSize, need);
-        chunks_.push_back({std::make_unique_for_overwrite<char16_t[]>(size_t(capacity)), 0, capacity});
-    }
-    Chunk& chunk = chunks_[activeChunk_];
-    reference = (std::uint64_t(activeChunk_) << OffsetBits) | std::uint64_t(chunk.used);
-    return chunk;
+    const char* at = CellAt(row, column).at;
+    const std::uint64_t length = HeaderNumber(at);
+    return QUtf8StringView(at, qsizetype(length));
 }
 
-namespace {
-void WriteLength(char16_t* at, qsizetype length)
+QStringView RecordBuffer::TextAt(int row, int column, QString& scratch) const
 {
-    at[0] = char16_t(std::uint32_t(length) & 0xFFFF);
-    at[1] = char16_t(std::uint32_t(length) >> 16);
-}
-} // namespace
-
-std::uint64_t RecordBuffer::StoreText(QStringView text)
-{
-    std::uint64_t reference;
-    Chunk& chunk = ChunkWithRoom(text.size(), reference);
-    char16_t* at = chunk.data.get() + chunk.used;
-    WriteLength(at, text.size());
-    std::copy(text.utf16(), text.utf16() + text.size(), at + 2);
-    chunk.used += text.size() + 2;
-    return reference;
-}
-
-namespace {
-// Latin and Cyrillic texts, all a dictionary holds, decode here at a few instructions a
-// character; -1 hands anything else (4-byte sequences, invalid bytes) to Qt's decoder.
-qsizetype DecodeCommonUtf8(QByteArrayView utf8, char16_t* out)
-{
-    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
-    const qsizetype n = utf8.size();
-    qsizetype o = 0;
-    for (qsizetype i = 0; i < n;) {
-        const unsigned c = in[i];
-        if (c < 0x80) {
-            out[o++] = char16_t(c);
-            ++i;
-        } else if (c >= 0xC2 && c < 0xE0 && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
-            out[o++] = char16_t(((c & 0x1F) << 6) | (in[i + 1] & 0x3F));
-            i += 2;
-        } else if ((c & 0xF0) == 0xE0 && i + 2 < n && (in[i + 1] & 0xC0) == 0x80 && (in[i + 2] & 0xC0) == 0x80) {
-            const unsigned v = ((c & 0x0F) << 12) | ((in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F);
-            if (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))
-                return -1;
-            out[o++] = char16_t(v);
-            i += 3;
-        } else {
-            return -1;
-        }
-    }
-    return o;
-}
-} // namespace
-
-void RecordBuffer::AppendText(QStringView text, Kind kind)
-{
-    Append(kind, StoreText(text));
-}
-
-void RecordBuffer::AppendUtf8(QByteArrayView utf8, Kind kind)
-{
+    const QUtf8StringView utf8 = Utf8At(row, column);
     // A UTF-8 text never needs more UTF-16 units than it has bytes.
-    std::uint64_t reference;
-    Chunk& chunk = ChunkWithRoom(utf8.size(), reference);
-    char16_t* text = chunk.data.get() + chunk.used + 2;
-    qsizetype length = DecodeCommonUtf8(utf8, text);
-    if (length < 0) {
-        QChar* start = reinterpret_cast<QChar*>(text);
-        length = utf8_.appendToBuffer(start, utf8) - start;
-    }
-    WriteLength(text - 2, length);
-    chunk.used += length + 2;
-    Append(kind, reference);
+    scratch.resize(utf8.size());
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(scratch.data(), QByteArrayView(utf8.data(), utf8.size()));
+    scratch.truncate(end - scratch.constData());
+    return scratch;
 }
-
-QStringView RecordBuffer::TextAt(int row, int column) const
-{
-    const std::uint64_t ref = cells_[Index(row, column)];
-    const char16_t* at = chunks_[size_t(ref >> OffsetBits)].data.get() + (ref & OffsetMask);
-    const std::uint32_t length = std::uint32_t(at[0]) | (std::uint32_t(at[1]) << 16);
-    return QStringView(at + 2, qsizetype(length));
-}
-
-void RecordBuffer::Encode(const QVariant& value, bool numericColumn, Kind& kind, std::uint64_t& payload)
-{
-    if (value.isNull()) {
-        kind = Kind::Null;
-        payload = 0;
-    } else if (IsNumericType(value.typeId())) {
-        kind = Kind::Integer;
-        payload = std::uint64_t(value.toLongLong());
-    } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-        const double d = value.toDouble();
-        kind = Kind::Real;
-        std::memcpy(&payload, &d, sizeof d);
-    } else {
-        kind = numericColumn ? Kind::NumericText : Kind::Text;
-        payload = StoreText(value.toString());
-    }
-}
-
 
 QVariant RecordBuffer::ValueAt(int row, int column) const
 {
@@ -185,7 +332,7 @@ QVariant RecordBuffer::ValueAt(int row, int column) const
     case Kind::Integer: return QVariant(qlonglong(IntegerAt(row, column)));
     case Kind::Real: return QVariant(RealAt(row, column));
     case Kind::Text:
-    case Kind::NumericText: return QVariant(TextAt(row, column).toString());
+    case Kind::NumericText: return QVariant(Utf8At(row, column).toString());
     }
     return {};
 }
@@ -197,38 +344,58 @@ QString RecordBuffer::DisplayText(int row, int column) const
     case Kind::Integer: return QString::number(IntegerAt(row, column));
     case Kind::Real: return QString::number(RealAt(row, column), 'g', QLocale::FloatingPointShortest);
     case Kind::Text:
-    case Kind::NumericText: return TextAt(row, column).toString();
+    case Kind::NumericText: return Utf8At(row, column).toString();
     }
     return {};
 }
 
+std::uint64_t RecordBuffer::StoreRow(QByteArrayView cells)
+{
+    char* out = Room(size_t(cells.size()));
+    std::memcpy(out, cells.data(), size_t(cells.size()));
+    chunks_[activeChunk_].used += size_t(cells.size());
+    return (std::uint64_t(activeChunk_) << OffsetBits) | std::uint64_t(rowStart_);
+}
+
+// An edited row is stored anew; the old bytes stay until the buffer is reset, which costs a
+// few bytes per edit and keeps every other row where it is.
+void RecordBuffer::ReplaceCell(int row, int column, QByteArrayView cell)
+{
+    const char* begin = RowAt(row);
+    const Cell old = CellAt(row, column);
+    const char* end = old.at + old.size;
+    for (int c = column + 1; c < columns_; ++c)
+        end = SkipCell(end);
+    QByteArray cells;
+    cells.reserve(qsizetype(end - begin) + cell.size());
+    cells.append(begin, old.at - begin).append(cell).append(old.at + old.size, end - (old.at + old.size));
+    rows_[row] = StoreRow(cells);
+}
+
 void RecordBuffer::SetValue(int row, int column, const QVariant& value, bool numericColumn)
 {
-    const size_t i = Index(row, column);
-    Encode(value, numericColumn, kinds_[i], cells_[i]);
+    ReplaceCell(row, column, EncodeCell(value, numericColumn));
 }
 
 void RecordBuffer::CopyCell(int row, int column, const RecordBuffer& from, int fromRow, int fromColumn)
 {
-    const size_t i = Index(row, column);
-    const Kind kind = from.KindAt(fromRow, fromColumn);
-    kinds_[i] = kind;
-    if (kind == Kind::Text || kind == Kind::NumericText)
-        cells_[i] = StoreText(from.TextAt(fromRow, fromColumn));
-    else
-        cells_[i] = from.cells_[from.Index(fromRow, fromColumn)];
+    const Cell cell = from.CellAt(fromRow, fromColumn);
+    ReplaceCell(row, column, QByteArrayView(cell.at, qsizetype(cell.size)));
 }
 
 void RecordBuffer::InsertRow(int row)
 {
-    const auto at = std::ptrdiff_t(Index(row, 0));
-    kinds_.insert(kinds_.begin() + at, size_t(columns_), Kind::Null);
-    cells_.insert(cells_.begin() + at, size_t(columns_), 0);
+    // Every cell NULL: a tag of kind Null and nothing after it is a zero byte.
+    const std::uint64_t ref = StoreRow(QByteArray(columns_, '\0'));
+    if (rowCount_ == rowCapacity_)
+        GrowIndex();
+    std::memmove(rows_ + row + 1, rows_ + row, (rowCount_ - size_t(row)) * sizeof(std::uint64_t));
+    rows_[row] = ref;
+    ++rowCount_;
 }
 
 void RecordBuffer::RemoveRow(int row)
 {
-    const auto at = std::ptrdiff_t(Index(row, 0));
-    kinds_.erase(kinds_.begin() + at, kinds_.begin() + at + columns_);
-    cells_.erase(cells_.begin() + at, cells_.begin() + at + columns_);
+    std::memmove(rows_ + row, rows_ + row + 1, (rowCount_ - size_t(row) - 1) * sizeof(std::uint64_t));
+    --rowCount_;
 }

@@ -2,39 +2,47 @@
 
 #include <QByteArrayView>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringView>
+#include <QUtf8StringView>
 #include <QVariant>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-// A whole result held client-side, row-major, one tagged 8-byte cell per value and the texts
-// in chunked UTF-16 arenas, so a million-row table costs a fraction of a QVariant per cell
-// and a text is read back without a copy.
+// A whole result held client-side. Each row is a run of packed cells in chunked byte arenas:
+// a tag byte, then a whole number as a variable-length integer, a double as its 8 bytes, or
+// a text as the database's own UTF-8, decoded only for the cells that are shown or read. A
+// million-row table so costs little more than its texts, and growing it never copies a row.
 class RecordBuffer {
 public:
     enum class Kind : std::uint8_t { Null, Integer, Real, Text, NumericText };
+
+    RecordBuffer() = default;
+    RecordBuffer(const RecordBuffer&) = delete;
+    RecordBuffer& operator=(const RecordBuffer&) = delete;
+    ~RecordBuffer();
 
     // Empties the buffer for a result of columnCount columns. The memory of a modest result
     // is kept for the next: a view refreshed again and again then never waits for the
     // allocator or for fresh pages; a big one is given back.
     void Reset(int columnCount);
     int ColumnCount() const { return columns_; }
-    int RowCount() const { return columns_ == 0 ? 0 : int(kinds_.size() / size_t(columns_)); }
+    int RowCount() const { return int(rowCount_); }
 
-    // Appending, cell by cell in row-major order, while a result is loaded.
-    void AppendNull() { Append(Kind::Null, 0); }
-    void AppendInteger(std::int64_t v) { Append(Kind::Integer, std::uint64_t(v)); }
+    // Appending, cell by cell in row-major order, while a result is loaded; a row counts once
+    // its last cell is in.
+    void AppendNull();
+    void AppendInteger(std::int64_t v);
     void AppendReal(double v);
-    // Decodes straight into the arena: no intermediate string per value.
     void AppendUtf8(QByteArrayView utf8, Kind kind = Kind::Text);
     void AppendText(QStringView text, Kind kind);
 
-    Kind KindAt(int row, int column) const { return kinds_[Index(row, column)]; }
-    std::int64_t IntegerAt(int row, int column) const { return std::int64_t(cells_[Index(row, column)]); }
+    Kind KindAt(int row, int column) const;
+    std::int64_t IntegerAt(int row, int column) const;
     double RealAt(int row, int column) const;
-    QStringView TextAt(int row, int column) const;
+    // A text cell as stored, and decoded (into scratch, whose memory is reused).
+    QUtf8StringView Utf8At(int row, int column) const;
+    QStringView TextAt(int row, int column, QString& scratch) const;
     QVariant ValueAt(int row, int column) const;
     // A whole number as its decimal digits, a real as the shortest text that reads back to
     // the same double, NULL as empty.
@@ -48,27 +56,39 @@ public:
     void RemoveRow(int row);
 
 private:
-    size_t Index(int row, int column) const { return size_t(row) * size_t(columns_) + size_t(column); }
-    void Append(Kind kind, std::uint64_t payload);
     struct Chunk {
-        std::unique_ptr<char16_t[]> data;
-        qsizetype used = 0;
-        qsizetype capacity = 0;
+        std::unique_ptr<char[]> data;
+        size_t used = 0;
+        size_t capacity = 0;
     };
-    // A chunk with room for units more UTF-16 units, and where the cell's reference points.
-    Chunk& ChunkWithRoom(qsizetype units, std::uint64_t& reference);
-    std::uint64_t StoreText(QStringView text);
-    void Encode(const QVariant& value, bool numericColumn, Kind& kind, std::uint64_t& payload);
+    // Where a cell's bytes are and how many there are.
+    struct Cell {
+        const char* at;
+        size_t size;
+    };
+    Cell CellAt(int row, int column) const;
+    const char* RowAt(int row) const;
+    // Room for bytes more of the row being appended, which moves whole to a fresh chunk when
+    // the active one is full.
+    char* Room(size_t bytes);
+    void CellAppended(size_t bytes);
+    void AppendTextCell(Kind kind, QByteArrayView utf8);
+    // Stores a whole row's cells and gives its reference.
+    std::uint64_t StoreRow(QByteArrayView cells);
+    void ReplaceCell(int row, int column, QByteArrayView cell);
+    void GrowIndex();
 
-    size_t HeldBytes() const;
-
-    static constexpr qsizetype ChunkSize = qsizetype(1) << 20;
+    static constexpr size_t ChunkSize = size_t(1) << 20;
     static constexpr size_t RetainedBytes = size_t(32) << 20;
 
     int columns_ = 0;
-    std::vector<Kind> kinds_;
-    std::vector<std::uint64_t> cells_;
+    int appendColumn_ = 0;         // the next cell's column while a row is appended
+    size_t rowStart_ = 0;          // where that row begins in the active chunk
+    size_t rowCount_ = 0;
     std::vector<Chunk> chunks_;
     size_t activeChunk_ = 0;
-    QStringDecoder utf8_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+    // Row references (chunk << 40 | offset), grown with realloc so that a big index moves by
+    // remapping pages instead of copying them.
+    std::uint64_t* rows_ = nullptr;
+    size_t rowCapacity_ = 0;
 };

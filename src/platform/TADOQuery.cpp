@@ -90,7 +90,7 @@ QStringView TField::AsStringView(QString& scratch) const
     if (row >= 0 && !EditedValue()) {
         const RecordBuffer::Kind kind = query_.buffer_.KindAt(row, column_);
         if (kind == RecordBuffer::Kind::Text || kind == RecordBuffer::Kind::NumericText)
-            return query_.buffer_.TextAt(row, column_);
+            return query_.buffer_.TextAt(row, column_, scratch);
     }
     scratch = AsString();
     return scratch;
@@ -114,8 +114,8 @@ int TField::AsInteger() const
         return CheckedInt(double(v), QString::number(v));
     }
     case RecordBuffer::Kind::Real: return CheckedInt(b.RealAt(row, column_), b.DisplayText(row, column_));
-    case RecordBuffer::Kind::Text: return TextToInt(b.TextAt(row, column_));
-    case RecordBuffer::Kind::NumericText: return NumericTextToInt(b.TextAt(row, column_));
+    case RecordBuffer::Kind::Text: return TextToInt(b.DisplayText(row, column_));
+    case RecordBuffer::Kind::NumericText: return NumericTextToInt(b.DisplayText(row, column_));
     }
     return 0;
 }
