@@ -9,12 +9,12 @@
 
 #include "app/TMainForm.h"
 #include "browse/Statements.h"
+#include "platform/Application.h"
 #include "platform/SqliteDecode.h"
 #include "platform/TADOQuery.h"
 #include "platform/TDBGrid.h"
 #include "platform/TFindDialog.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -179,12 +179,13 @@ QList<double> Child(const QStringList& arguments)
     return figures;
 }
 
-void MeasureF5(const QString& path, const Floor& floor)
+void MeasureF5(const QString& path)
 {
     std::vector<double> ours, base;
     for (int i = 0; i < FreshRuns; ++i) {
-        ours.push_back(Child({QStringLiteral("f5"), path, BenchDictionary::ContentTable}).value(0));
-        base.push_back(floor.Milliseconds(ContentStatement(BenchDictionary::ContentTable)));
+        const QList<double> figures = Child({QStringLiteral("f5"), path, BenchDictionary::ContentTable});
+        ours.push_back(figures.value(0));
+        base.push_back(figures.value(1));
     }
     Report("F5", ours, base);
 }
@@ -265,8 +266,33 @@ private:
     QTableView view_;
 };
 
-// Runs the event loop until the viewport has painted rows.
-void UntilPaintedRows(QWidget* viewport, const std::function<bool()>& hasRows)
+// Delivers every event as QApplication does and tells the hooks: when the event loop itself
+// hands out an event (not an event sent from inside another's handling), and when an event's
+// delivery has ended (a window's update request has then painted and flushed its widgets).
+class BenchApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    std::function<void()> handing;
+    std::function<void(QEvent::Type)> delivered;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth_ == 0 && handing)
+            handing();
+        const QEvent::Type type = event->type();
+        ++depth_;
+        const bool result = QApplication::notify(receiver, event);
+        --depth_;
+        if (delivered)
+            delivered(type);
+        return result;
+    }
+
+private:
+    int depth_ = 0;
+};
+
+// Milliseconds from start until the window has painted rows into viewport and flushed them.
+double UntilPaintedRows(const QElapsedTimer& start, QWidget* viewport, const std::function<bool()>& hasRows)
 {
     class PaintWatch : public QObject {
     public:
@@ -283,9 +309,17 @@ void UntilPaintedRows(QWidget* viewport, const std::function<bool()>& hasRows)
         std::function<bool()> hasRows_;
     } watch(hasRows);
     viewport->installEventFilter(&watch);
-    while (!watch.painted)
+    auto* app = static_cast<BenchApplication*>(qApp);
+    double at = -1;
+    app->delivered = [&](QEvent::Type type) {
+        if (at < 0 && watch.painted && type == QEvent::UpdateRequest)
+            at = double(start.nsecsElapsed()) / 1e6;
+    };
+    while (at < 0)
         QApplication::processEvents();
+    app->delivered = nullptr;
     viewport->removeEventFilter(&watch);
+    return at;
 }
 
 int RunChild(const QStringList& arguments)
@@ -296,16 +330,17 @@ int RunChild(const QStringList& arguments)
     if (kind.endsWith(QLatin1String("-model"))) {
         ModelView baseline(path);
         if (kind == QLatin1String("first-rows-model")) {
-            std::printf("%.3f\n", Milliseconds([&] {
-                            baseline.SetQuery(table);
-                            baseline.View().setModel(&baseline.Model());
-                            UntilPaintedRows(baseline.View().viewport(),
-                                             [&] { return baseline.Model().rowCount() > 0; });
-                        }));
+            QElapsedTimer start;
+            start.start();
+            baseline.SetQuery(table);
+            baseline.View().setModel(&baseline.Model());
+            std::printf("%.3f\n", UntilPaintedRows(start, baseline.View().viewport(),
+                                                    [&] { return baseline.Model().rowCount() > 0; }));
             return 0;
         }
         const double before = Resident().first;
         baseline.SetQuery(table);
+        baseline.View().setModel(&baseline.Model());
         while (baseline.Model().canFetchMore())
             baseline.Model().fetchMore();
         std::printf("%.0f %.0f\n", Resident().first - before, Resident().second);
@@ -317,22 +352,25 @@ int RunChild(const QStringList& arguments)
     TMainForm& f = program.Form();
     QApplication::processEvents();
     if (kind == QLatin1String("f5")) {
-        std::printf("%.3f\n", program.F5());
+        // The floor runs in the same fresh process, right after, so both meet the same machine.
+        const double ours = program.F5();
+        std::printf("%.3f %.3f\n", ours, Floor(path).Milliseconds(ContentStatement(table)));
     } else if (kind == QLatin1String("first-rows")) {
-        std::printf("%.3f\n", Milliseconds([&] {
-                        program.Key(116);
-                        UntilPaintedRows(f.DBGrid4->viewport(), [&] { return f.ADOQuery4->RecordCount() > 0; });
-                    }));
+        QElapsedTimer start;
+        start.start();
+        program.Key(116);
+        std::printf("%.3f\n", UntilPaintedRows(start, f.DBGrid4->viewport(),
+                                                [&] { return f.ADOQuery4->RecordCount() > 0; }));
     } else if (kind == QLatin1String("freeze")) {
-        // The gap between two turns of the event loop is how long the window could not answer.
+        // A timer ticking every millisecond keeps an event always due: the longest gap between
+        // two events that the loop hands out is the longest the window could not answer.
         QElapsedTimer clock, load;
         double longest = 0;
-        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] {
+        static_cast<BenchApplication*>(qApp)->handing = [&] {
             if (clock.isValid())
                 longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
             clock.start();
-        });
+        };
         QTimer ticks;
         ticks.start(1);
         QTimer::singleShot(0, [&] {
@@ -340,6 +378,7 @@ int RunChild(const QStringList& arguments)
             program.Key(116);
         });
         Bench::RunUntil([&] { return load.isValid() && !f.ADOQuery4->Loading(); });
+        static_cast<BenchApplication*>(qApp)->handing = nullptr;
         std::printf("%.3f %d %.1f\n", longest, f.ADOQuery4->RecordCount(), double(load.elapsed()));
     } else if (kind == QLatin1String("memory")) {
         const double before = Resident().first;
@@ -360,10 +399,12 @@ int main(int argc, char** argv)
     static const QtMessageHandler previousHandler =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
             if (!message.startsWith(QLatin1String("dictview: credential store"))
-                && !message.contains(QLatin1String("propagateSizeHints")))
+                && !message.contains(QLatin1String("propagateSizeHints"))
+                && !message.contains(QLatin1String("XDG_RUNTIME_DIR")))
                 previousHandler(type, context, message);
         });
-    QApplication app(argc, argv);
+    Application::MapLargeAllocations(); // as the program starts
+    BenchApplication app(argc, argv);
     QStringList wanted = app.arguments().mid(1);
     if (wanted.value(0) == QLatin1String("--child"))
         return RunChild(wanted.mid(1));
@@ -396,7 +437,7 @@ int main(int argc, char** argv)
             MeasureFind(program);
     }
     if (run("f5"))
-        MeasureF5(path, floor);
+        MeasureF5(path);
     if (run("first-rows"))
         MeasureFirstRows(path);
     if (run("freeze"))

@@ -17,6 +17,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QApplication> app;
     std::unique_ptr<TMainForm> mainForm;
     std::unique_ptr<TFSelCon> selCon;
+    Application::MapLargeAllocations();
     try {
         app = std::make_unique<QApplication>(argc, argv);
         Application::LoadTranslations(QLocale::system());

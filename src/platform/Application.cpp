@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QWidget>
+#include <malloc.h>
 
 namespace Application {
 
@@ -48,6 +49,11 @@ QString ErrorBoxText(const QString& message)
     if (!message.isEmpty() && message.back().unicode() > u'.')
         return message + u'.';
     return message;
+}
+
+void MapLargeAllocations()
+{
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 void SetTitle(const QString& title)

@@ -16,6 +16,11 @@ QString TitleFromExecutable(const QString& path);
 // A message ending in a character above "." gets a full stop.
 QString ErrorBoxText(const QString& message);
 
+// Blocks of a megabyte and more get pages of their own, from the start of the process:
+// growing one (a grid's row headers while ten million rows load) then remaps its pages
+// instead of copying them under the user's eyes, and freeing one gives it back at once.
+void MapLargeAllocations();
+
 void SetTitle(const QString& title);
 const QString& Title();
 

@@ -1,3 +1,6 @@
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE // mremap
+#endif
 #include "platform/RecordBuffer.h"
 
 #include <QLocale>
@@ -6,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -162,9 +166,41 @@ QByteArray EncodeCell(const QVariant& value, bool numericColumn)
 
 } // namespace
 
+void RecordBuffer::FreeChunk::operator()(char* data) const
+{
+    std::free(data);
+}
+
+RecordBuffer::Chunk RecordBuffer::NewChunk(size_t capacity)
+{
+    void* data = nullptr;
+    if (capacity < ChunkSize) {
+        data = std::malloc(capacity);
+    } else {
+        capacity = (capacity + ChunkSize - 1) / ChunkSize * ChunkSize;
+        if (posix_memalign(&data, ChunkSize, capacity) != 0)
+            data = nullptr;
+#ifdef MADV_HUGEPAGE
+        else
+            madvise(data, capacity, MADV_HUGEPAGE);
+#endif
+    }
+    if (!data)
+        throw std::bad_alloc();
+    return {std::unique_ptr<char, FreeChunk>(static_cast<char*>(data)), 0, capacity};
+}
+
 RecordBuffer::~RecordBuffer()
 {
-    std::free(rows_);
+    FreeIndex();
+}
+
+void RecordBuffer::FreeIndex()
+{
+    if (rows_)
+        munmap(rows_, rowCapacity_ * sizeof(std::uint64_t));
+    rows_ = nullptr;
+    rowCapacity_ = 0;
 }
 
 void RecordBuffer::Reset(int columnCount)
@@ -182,19 +218,21 @@ void RecordBuffer::Reset(int columnCount)
     if (held > RetainedBytes) {
         chunks_.clear();
         chunks_.shrink_to_fit();
-        std::free(rows_);
-        rows_ = nullptr;
-        rowCapacity_ = 0;
+        FreeIndex();
     }
 }
 
+// The index lives in pages of its own, so growing it remaps them instead of copying: a copy
+// of a ten-million-row index would stall the window for tens of milliseconds.
 void RecordBuffer::GrowIndex()
 {
-    const size_t capacity = std::max<size_t>(1024, rowCapacity_ * 2);
-    auto* grown = static_cast<std::uint64_t*>(std::realloc(rows_, capacity * sizeof(std::uint64_t)));
-    if (!grown)
+    const size_t capacity = std::max<size_t>(4096, rowCapacity_ * 2);
+    const size_t bytes = capacity * sizeof(std::uint64_t);
+    void* grown = rows_ ? mremap(rows_, rowCapacity_ * sizeof(std::uint64_t), bytes, MREMAP_MAYMOVE)
+                        : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (grown == MAP_FAILED)
         throw std::bad_alloc();
-    rows_ = grown;
+    rows_ = static_cast<std::uint64_t*>(grown);
     rowCapacity_ = capacity;
 }
 
@@ -209,10 +247,8 @@ char* RecordBuffer::Room(size_t bytes)
         size_t next = chunks_.empty() ? 0 : activeChunk_ + 1;
         while (next < chunks_.size() && chunks_[next].capacity < need)
             ++next;
-        if (next == chunks_.size()) {
-            const size_t capacity = std::max(ChunkSize, need);
-            chunks_.push_back({std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
-        }
+        if (next == chunks_.size())
+            chunks_.push_back(NewChunk(std::max(chunks_.empty() ? FirstChunkSize : ChunkSize, need)));
         if (moving) {
             std::memcpy(chunks_[next].data.get(), partial, partialBytes);
             chunks_[activeChunk_].used = rowStart_;

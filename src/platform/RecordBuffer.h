@@ -56,11 +56,15 @@ public:
     void RemoveRow(int row);
 
 private:
+    struct FreeChunk {
+        void operator()(char* data) const;
+    };
     struct Chunk {
-        std::unique_ptr<char[]> data;
+        std::unique_ptr<char, FreeChunk> data;
         size_t used = 0;
         size_t capacity = 0;
     };
+    static Chunk NewChunk(size_t capacity);
     // Where a cell's bytes are and how many there are.
     struct Cell {
         const char* at;
@@ -77,8 +81,12 @@ private:
     std::uint64_t StoreRow(QByteArrayView cells);
     void ReplaceCell(int row, int column, QByteArrayView cell);
     void GrowIndex();
+    void FreeIndex();
 
-    static constexpr size_t ChunkSize = size_t(1) << 20;
+    // The first chunk is small, for the many small results; the rest are huge pages, which
+    // a big result faults in a five-hundredth as often as ordinary ones.
+    static constexpr size_t FirstChunkSize = size_t(256) << 10;
+    static constexpr size_t ChunkSize = size_t(2) << 20;
     static constexpr size_t RetainedBytes = size_t(32) << 20;
 
     int columns_ = 0;
@@ -87,8 +95,7 @@ private:
     size_t rowCount_ = 0;
     std::vector<Chunk> chunks_;
     size_t activeChunk_ = 0;
-    // Row references (chunk << 40 | offset), grown with realloc so that a big index moves by
-    // remapping pages instead of copying them.
+    // Row references (chunk << 40 | offset).
     std::uint64_t* rows_ = nullptr;
     size_t rowCapacity_ = 0;
 };

@@ -153,6 +153,8 @@ namespace {
 // A slice is short enough that keys, paints and resizes never wait for it noticeably.
 constexpr int SliceMilliseconds = 15;
 constexpr qsizetype RowsPerStep = 256;
+// What opening reads before the window gets its first rows: more than a screen holds.
+constexpr qsizetype FirstRows = 256;
 } // namespace
 
 bool TADOQuery::FetchFor(int milliseconds)
@@ -256,7 +258,7 @@ void TADOQuery::Open()
         auto source = ResultLoader::Start(db, StatementText(), buffer_, true);
         columns_ = source->Columns();
         loading_ = std::move(source);
-        if (FetchFor(SliceMilliseconds))
+        if (loading_->Fetch(buffer_, FirstRows))
             loadTimer_.start();
         else
             loading_.reset();
