@@ -2,7 +2,11 @@
 #include "platform/Exceptions.h"
 #include "platform/RowSource.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <cctype>
+#include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -33,25 +37,49 @@ class SqliteRowSource : public RowSource {
 public:
     SqliteRowSource(sqlite3* handle, const QString& sql, const QVariantList& values) : handle_(handle)
     {
-        const QByteArray text = sql.toUtf8();
-        sqlite3_stmt* prepared = nullptr;
-        const int rc = sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &prepared, nullptr);
-        statement_.reset(prepared);
-        if (rc != SQLITE_OK)
-            Fail();
-        if (!stmt()) // only a comment
-            throw EDatabaseError(QStringLiteral("No SQL statement to run"));
+        Prepare(sql);
         for (int i = 0; i < values.size(); ++i)
             Bind(i + 1, values[i]);
-        const int count = sqlite3_column_count(stmt());
-        for (int i = 0; i < count; ++i)
-            columns_.push_back(SqliteColumn(stmt(), i));
+        Describe(0);
+    }
+
+    // Reads the table in pages by its row number: between two fetches the statement is
+    // reset, so the read holds no lock and another session's write gets in at once. Null
+    // when the table has no row number to page by (a view, a WITHOUT ROWID table, a table
+    // whose columns hide every name of it).
+    static std::unique_ptr<SqliteRowSource> Paged(sqlite3* handle, const QString& schema, const QString& table)
+    {
+        const auto quoted = [](QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+        const QString name = (schema.isEmpty() ? QString() : quoted(schema) + u'.') + quoted(table);
+        SqliteRowSource whole(handle, QStringLiteral("select * from ") + name, {});
+        for (const char* alias : {"rowid", "_rowid_", "oid"}) {
+            const auto hidden = std::find_if(whole.columns_.begin(), whole.columns_.end(), [&](const ResultColumn& c) {
+                return c.name.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0;
+            });
+            if (hidden != whole.columns_.end())
+                continue;
+            // Names the row number of a table that has one; an error for a view or a table
+            // without row numbers.
+            if (sqlite3_table_column_metadata(handle, schema.isEmpty() ? nullptr : qPrintable(schema),
+                                              table.toUtf8().constData(), alias, nullptr, nullptr, nullptr, nullptr,
+                                              nullptr)
+                != SQLITE_OK)
+                return nullptr;
+            auto paged = std::unique_ptr<SqliteRowSource>(new SqliteRowSource(handle));
+            paged->Prepare(QStringLiteral("select %1, * from %2 where %1 > ?1 order by %1").arg(QLatin1String(alias), name));
+            paged->Describe(1);
+            paged->after_ = std::numeric_limits<sqlite3_int64>::min();
+            return paged;
+        }
+        return nullptr;
     }
 
     bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override
     {
         if (done_)
             return false;
+        if (after_ && sqlite3_bind_int64(stmt(), 1, *after_) != SQLITE_OK)
+            Fail();
         const int count = int(columns_.size());
         for (qsizetype row = 0; row < maxRows; ++row) {
             const int rc = sqlite3_step(stmt());
@@ -63,16 +91,43 @@ public:
             }
             if (rc != SQLITE_ROW)
                 Fail();
+            if (after_)
+                after_ = sqlite3_column_int64(stmt(), 0);
             for (int i = 0; i < count; ++i)
-                AppendValue(buffer, i);
+                AppendValue(buffer, first_ + i);
         }
+        if (after_)
+            sqlite3_reset(stmt());
         return true;
     }
 
     qint64 AffectedRows() const override { return affected_; }
 
 private:
+    explicit SqliteRowSource(sqlite3* handle) : handle_(handle) {}
+
     [[noreturn]] void Fail() const { throw EDatabaseError(DatabaseBackend::SqliteErrorText(handle_)); }
+
+    void Prepare(const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* prepared = nullptr;
+        const int rc = sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &prepared, nullptr);
+        statement_.reset(prepared);
+        if (rc != SQLITE_OK)
+            Fail();
+        if (!stmt()) // only a comment
+            throw EDatabaseError(QStringLiteral("No SQL statement to run"));
+    }
+
+    // The result's columns from first on (those before are the source's own).
+    void Describe(int first)
+    {
+        first_ = first;
+        const int count = sqlite3_column_count(stmt());
+        for (int i = first; i < count; ++i)
+            columns_.push_back(SqliteColumn(stmt(), i));
+    }
 
     void Bind(int index, const QVariant& value)
     {
@@ -125,6 +180,8 @@ private:
     sqlite3* handle_;
     std::unique_ptr<sqlite3_stmt, Finalize> statement_; // finalized also when the constructor fails
     sqlite3_stmt* stmt() const { return statement_.get(); }
+    int first_ = 0;
+    std::optional<sqlite3_int64> after_; // the last row number read, when paging
     bool done_ = false;
     qint64 affected_ = 0;
 };
@@ -144,6 +201,24 @@ namespace RowSources {
 
 std::unique_ptr<RowSource> StreamSqlite(QSqlDatabase& db, const QString& sql)
 {
+    // A whole table, as F5 reads it, is read in pages; any other query holds its read, and so
+    // SQLite's shared lock, until its last row is in.
+    static const QString name = QStringLiteral(R"(("(?:[^"]|"")+"|[A-Za-z_][A-Za-z0-9_$]*))");
+    static const QRegularExpression wholeTable(
+        QStringLiteral(R"(^\s*select\s+\*\s+from\s+%1(?:\s*\.\s*%1)?\s*$)").arg(name),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = wholeTable.match(sql);
+    if (match.hasMatch()) {
+        const auto unquoted = [](const QString& part) {
+            return part.startsWith(u'"') ? part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
+                                         : part;
+        };
+        const bool qualified = match.hasCaptured(2);
+        const QString schema = qualified ? unquoted(match.captured(1)) : QString();
+        const QString table = unquoted(match.captured(qualified ? 2 : 1));
+        if (auto paged = SqliteRowSource::Paged(DatabaseBackend::SqliteHandle(db), schema, table))
+            return paged;
+    }
     return RunSqlite(db, sql, {});
 }
 

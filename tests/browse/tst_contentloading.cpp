@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 using namespace TestSupport;
 
@@ -34,6 +36,29 @@ MainWindowFixture BigTableWindow(Backend backend, QTemporaryDir& dir)
 int ContentRows(const TMainForm& form)
 {
     return form.DBGrid4->model()->rowCount();
+}
+
+// Another client's write, waiting at most waitMs for a lock; the database's error, if any.
+QString WriteFromAnotherSession(Backend backend, const QTemporaryDir& dir, int waitMs)
+{
+    const char* update = "update big_table set t_name = 'from elsewhere' where t_id = 2";
+    if (backend == Backend::PostgreSQL) {
+        QSqlDatabase db = AddPostgresConnection(QStringLiteral("elsewhere"));
+        QSqlQuery query(db);
+        const bool ok = query.exec(QStringLiteral("set lock_timeout = %1").arg(waitMs)) && query.exec(update);
+        const QString error = ok ? QString() : query.lastError().text();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("elsewhere"));
+        return error;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(qPrintable(dir.filePath(QStringLiteral("fixture.db"))), &db);
+    sqlite3_busy_timeout(db, waitMs);
+    const QString error = sqlite3_exec(db, update, nullptr, nullptr, nullptr) == SQLITE_OK
+        ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return error;
 }
 
 void WaitForLoad(TMainForm& form)
@@ -106,6 +131,78 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(ContentRows(f), kept);
         QCOMPARE(box.Texts(), QStringList());
+    }
+
+    // A load keeps no other client waiting: on SQLite the read holds no lock between slices.
+    void anotherSessionWritesDuringLoad_data() { firstRowsAtOnceThenTheRest_data(); }
+    void anotherSessionWritesDuringLoad()
+    {
+        QFETCH(Backend, backend);
+        QTemporaryDir dir;
+        ErrorBoxCapture box;
+        MainWindowFixture window = BigTableWindow(backend, dir);
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "big_table");
+        PressKey(f, Qt::Key_F5);
+        QVERIFY(f.ADOQuery4->Loading());
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(WriteFromAnotherSession(backend, dir, 2000), QString());
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        WaitForLoad(f);
+        QCOMPARE(ContentRows(f), BigRows);
+        QCOMPARE(f.ContentStatus->text(), QString("Строк: %1").arg(BigRows));
+        QCOMPARE(box.Texts(), QStringList());
+    }
+
+    // Reading a table in pages by its row number gives every row once, in the table's order,
+    // whatever the table's columns are called; a view or a table without row numbers is read
+    // whole.
+    void everyRowOnceInOrder_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::newRow("rowid table") << "create table t(id integer primary key, v text)";
+        QTest::newRow("columns named like the row number")
+            << "create table t(id integer primary key, rowid text, oid text, v text)";
+        QTest::newRow("every row-number name taken")
+            << "create table t(id integer primary key, rowid text, _rowid_ text, oid text, v text)";
+        QTest::newRow("without rowid") << "create table t(id integer primary key, v text) without rowid";
+        QTest::newRow("view") << "create table base(id integer primary key, v text);"
+                                 " create view t as select * from base";
+    }
+    void everyRowOnceInOrder()
+    {
+        QFETCH(QString, definition);
+        constexpr int rows = 3000;
+        QTemporaryDir dir;
+        const QString table = definition.contains("view") ? QStringLiteral("base") : QStringLiteral("t");
+        // Row numbers that run against the key, so that a read by the wrong order shows.
+        const QString path = CreateSqliteDatabase(dir, DictionaryFixtureSql() + QStringLiteral(
+            "insert into fmt_names values (60, 't', 'paged');\n%1;\n"
+            "insert into %2(id, v) with recursive n(i) as (select 1 union all select i + 1 from n where i < %3)"
+            " select %3 + 1 - i, 'v' || i from n;\n").arg(definition, table).arg(rows));
+        ErrorBoxCapture box;
+        MainWindowFixture window(path);
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "t");
+        PressKey(f, Qt::Key_F5);
+        WaitForLoad(f);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(ContentRows(f), rows);
+        sqlite3* db = nullptr;
+        sqlite3_open(qPrintable(path), &db);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "select id from t", -1, &stmt, nullptr);
+        int row = 0;
+        bool same = true;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            same = same && f.DBGrid4->model()->index(row++, 0).data().toInt() == sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        QVERIFY(same);
+        QCOMPARE(row, rows);
     }
 
     // A row already in can be changed while the rest arrive; the change reaches the table.
