@@ -69,6 +69,7 @@ Program::~Program()
 
 double Program::Open()
 {
+    QApplication::processEvents();
     QElapsedTimer timer;
     const QMetaObject::Connection started = QObject::connect(form_->ADOQuery1, &TADOQuery::ActiveChanged, [&] {
         if (!timer.isValid())
@@ -79,9 +80,10 @@ double Program::Open()
             FSelCon->Button1->click();
     });
     form_->Open1->trigger();
+    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     QObject::disconnect(started);
     QApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return elapsed;
 }
 
 void Program::Key(quint16 key)

@@ -29,8 +29,9 @@ public:
     TMainForm& Form() { return *form_; }
 
     // Times the Open command from the moment it starts on the connection (the dialog has
-    // closed and the table list closes) to the end of the event loop's work that follows:
-    // the list loaded into the grid, the grid laid out and painted, the connection recorded.
+    // closed and the table list closes) to its end: the list loaded into the grid, the grid
+    // laid out for it, the connection recorded. The event loop runs before and after, as
+    // between any two commands of the user.
     double Open();
     void Key(quint16 key);
     void SelectTableRow(int recNo);

@@ -277,7 +277,11 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    TField* field = index.isValid() && trigger != NoEditTriggers ? ColumnField(index.column()) : nullptr;
+    // Only a trigger that may open an editor asks whether the column can be written back: the
+    // answer parses the statement, which a grid that is only looked at never needs (moving
+    // the current cell, as every reload does, is no such trigger).
+    const bool opens = trigger == AllEditTriggers || (trigger != NoEditTriggers && (editTriggers() & trigger));
+    TField* field = index.isValid() && opens ? ColumnField(index.column()) : nullptr;
     if (field && !field->CanModify()) {
         // Typing into a column that cannot be written back says so instead of being lost.
         if (trigger == AnyKeyPressed)
