@@ -3,6 +3,9 @@
 #include "platform/RowSource.h"
 
 #include <QSqlDriver>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -95,14 +98,23 @@ public:
         if (done_ || columns_.empty())
             return false;
         for (qsizetype row = 0; row < maxRows; ++row) {
-            const SQLRETURN rc = SQLFetch(stmt_);
-            if (rc == SQL_NO_DATA) {
-                done_ = true;
-                return false;
+            if (!bound_ || next_ == fetched_) {
+                const SQLRETURN rc = SQLFetch(stmt_);
+                if (rc == SQL_NO_DATA || (bound_ && SQL_SUCCEEDED(rc) && fetched_ == 0)) {
+                    done_ = true;
+                    return false;
+                }
+                Check(rc);
+                next_ = 0;
             }
-            Check(rc);
-            for (SQLUSMALLINT i = 0; i < SQLUSMALLINT(reads_.size()); ++i)
-                AppendValue(buffer, i);
+            if (bound_) {
+                for (size_t i = 0; i < bindings_.size(); ++i)
+                    AppendBound(buffer, i, next_);
+                ++next_;
+            } else {
+                for (SQLUSMALLINT i = 0; i < SQLUSMALLINT(reads_.size()); ++i)
+                    AppendValue(buffer, i);
+            }
         }
         return true;
     }
@@ -110,6 +122,12 @@ public:
     qint64 AffectedRows() const override { return affected_; }
 
 private:
+    struct Binding {
+        std::vector<char> values;
+        std::vector<SQLLEN> indicators;
+        SQLLEN width = 0;
+    };
+
     struct Parameter {
         SQLBIGINT integer = 0;
         double real = 0;
@@ -151,6 +169,7 @@ private:
     {
         SQLSMALLINT count = 0;
         Check(SQLNumResultCols(stmt_, &count));
+        std::vector<SQLLEN> widths;
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
             SQLWCHAR name[256];
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -169,6 +188,78 @@ private:
                 : size > 0 && size < 100000 ? RowSources::ClampWidth(int(size)) : RowSources::TextWidth;
             columns_.push_back(c);
             reads_.push_back(read);
+            widths.push_back(BoundWidth(type, size, digits));
+        }
+        if (count > 0)
+            BindArrays(widths);
+    }
+
+    // Bytes that hold any value of a column read as its bound type, or 0 where no size is
+    // certain (long texts, instants whose text a driver may give an offset, types it does
+    // not know): values that must be read piece by piece.
+    static SQLLEN BoundWidth(SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits)
+    {
+        constexpr SQLULEN LongestText = 4000;
+        switch (type) {
+        case SQL_BIGINT: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT:
+            return sizeof(SQLBIGINT);
+        // A double's text takes at most 24 characters, Oracle's NUMBER reported as a float at
+        // most 40 digits with its sign, point and exponent.
+        case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
+            return 64 * sizeof(SQLWCHAR);
+        // Sign, point and a zero before it, and as many digits as the precision, or as the scale
+        // where that is the larger or negative (Oracle's NUMBER(2,5) holds 0.00012).
+        case SQL_DECIMAL: case SQL_NUMERIC:
+            return size > 0 && size <= 38 ? SQLLEN(size + SQLULEN(std::abs(digits)) + 4) * SQLLEN(sizeof(SQLWCHAR)) : 0;
+        // Characters outside the first plane take two UTF-16 units each.
+        case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
+            return size > 0 && size <= LongestText ? SQLLEN(2 * size + 1) * SQLLEN(sizeof(SQLWCHAR)) : 0;
+        default:
+            return 0;
+        }
+    }
+
+    // Rows fetched in arrays into buffers bound column by column, where every column's
+    // values have a size that a buffer can hold; otherwise each value is read on its own.
+    void BindArrays(const std::vector<SQLLEN>& widths)
+    {
+        constexpr SQLULEN ArrayRows = 512;
+        if (std::find(widths.begin(), widths.end(), 0) != widths.end())
+            return;
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArrayRows), 0)))
+            return;
+        Check(SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0));
+        bindings_.resize(widths.size());
+        for (size_t i = 0; i < widths.size(); ++i) {
+            Binding& b = bindings_[i];
+            b.width = widths[i];
+            b.values.resize(size_t(b.width) * ArrayRows);
+            b.indicators.resize(ArrayRows);
+            Check(SQLBindCol(stmt_, SQLUSMALLINT(i + 1), reads_[i] == Read::Integer ? SQL_C_SBIGINT : SQL_C_WCHAR,
+                             b.values.data(), b.width, b.indicators.data()));
+        }
+        bound_ = true;
+    }
+
+    void AppendBound(RecordBuffer& buffer, size_t i, SQLULEN row)
+    {
+        const Binding& b = bindings_[i];
+        const SQLLEN indicator = b.indicators[row];
+        const char* value = b.values.data() + size_t(b.width) * row;
+        if (indicator == SQL_NULL_DATA) {
+            buffer.AppendNull();
+        } else if (reads_[i] == Read::Integer) {
+            SQLBIGINT integer;
+            std::memcpy(&integer, value, sizeof integer);
+            buffer.AppendInteger(integer);
+        } else {
+            // A value longer than its column's declared size would be cut: never shown so.
+            if (indicator == SQL_NO_TOTAL || indicator >= b.width)
+                throw EDatabaseError(DatabaseBackend::ErrorText(
+                    QStringLiteral("The ODBC driver gave column %1 a value longer than its declared size")
+                        .arg(columns_[i].name), QString(), db_));
+            buffer.AppendText(QStringView(reinterpret_cast<const char16_t*>(value), indicator / qsizetype(sizeof(SQLWCHAR))),
+                              reads_[i] == Read::Decimal ? RecordBuffer::Kind::NumericText : RecordBuffer::Kind::Text);
         }
     }
 
@@ -231,6 +322,10 @@ private:
     std::vector<Parameter> parameters_;
     std::vector<Read> reads_;
     QString text_;
+    std::vector<Binding> bindings_;
+    SQLULEN fetched_ = 0;
+    SQLULEN next_ = 0;
+    bool bound_ = false;
     SQLLEN affected_ = 0;
     bool done_ = false;
 };
