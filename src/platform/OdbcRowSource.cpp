@@ -4,7 +4,6 @@
 
 #include <QSqlDriver>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <sql.h>
 #include <sqlext.h>
@@ -188,32 +187,29 @@ private:
                 : size > 0 && size < 100000 ? RowSources::ClampWidth(int(size)) : RowSources::TextWidth;
             columns_.push_back(c);
             reads_.push_back(read);
-            widths.push_back(BoundWidth(type, size, digits));
+            widths.push_back(BoundWidth(type, size));
         }
         if (count > 0)
             BindArrays(widths);
     }
 
-    // Bytes that hold any value of a column read as its bound type, or 0 where no size is
-    // certain (long texts, instants whose text a driver may give an offset, types it does
-    // not know): values that must be read piece by piece.
-    static SQLLEN BoundWidth(SQLSMALLINT type, SQLULEN size, SQLSMALLINT digits)
+    // Bytes for one value of a column as its bound type, or 0 for a column whose values
+    // must be read piece by piece (long texts and binaries, types the driver does not know).
+    // A text's declared size counts characters, and one outside the first plane takes two
+    // UTF-16 units; the floor of 64 units holds any number's or instant's text whatever size
+    // the driver declares for it (psqlODBC says 28 for an unconstrained numeric). A value
+    // longer still stops the fetch with an error: it is never cut.
+    static SQLLEN BoundWidth(SQLSMALLINT type, SQLULEN size)
     {
         constexpr SQLULEN LongestText = 4000;
+        constexpr SQLULEN LeastUnits = 64;
         switch (type) {
         case SQL_BIGINT: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT:
             return sizeof(SQLBIGINT);
-        // A double's text takes at most 24 characters, Oracle's NUMBER reported as a float at
-        // most 40 digits with its sign, point and exponent.
-        case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE:
-            return 64 * sizeof(SQLWCHAR);
-        // Sign, point and a zero before it, and as many digits as the precision, or as the scale
-        // where that is the larger or negative (Oracle's NUMBER(2,5) holds 0.00012).
-        case SQL_DECIMAL: case SQL_NUMERIC:
-            return size > 0 && size <= 38 ? SQLLEN(size + SQLULEN(std::abs(digits)) + 4) * SQLLEN(sizeof(SQLWCHAR)) : 0;
-        // Characters outside the first plane take two UTF-16 units each.
+        case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_DECIMAL: case SQL_NUMERIC:
+        case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_GUID:
         case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
-            return size > 0 && size <= LongestText ? SQLLEN(2 * size + 1) * SQLLEN(sizeof(SQLWCHAR)) : 0;
+            return size <= LongestText ? SQLLEN(std::max(2 * size + 1, LeastUnits) * sizeof(SQLWCHAR)) : 0;
         default:
             return 0;
         }
