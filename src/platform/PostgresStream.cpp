@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
-#include <optional>
 #include <poll.h>
 
 namespace {
@@ -43,62 +42,42 @@ private:
     PGconn* connection_;
 };
 
-// Escapes a value for the server's "options" startup parameter, which splits at blanks.
-QByteArray OptionValue(const char* value)
+// The settings the driver's session made for itself (the driver sets the date style, the
+// encoding and the bytea format on connect; a user may have set the time zone or the search
+// path), made again on the load's connection, so that it writes every value's text as the
+// driver's connection would and finds the same tables. Made with set_config after connecting:
+// a setting in the startup packet's options would lose to the client's own (PGTZ and the like).
+bool CarrySession(PGconn* driver, PGconn* load)
 {
-    QByteArray escaped;
-    for (const char* c = value; *c; ++c) {
-        if (*c == ' ' || *c == '\\' || *c == '\t')
-            escaped += '\\';
-        escaped += *c;
-    }
-    return escaped;
-}
-
-// "-c name=value" for every setting the driver's session made for itself (the driver sets
-// the date style, the encoding and the bytea format on connect; a user may have set the
-// time zone or the search path), so the load connection writes every value's text as the
-// driver's connection would and finds the same tables.
-std::optional<QByteArray> SessionOptions(PGconn* driver)
-{
-    const Result settings(PQexec(driver, "select name, setting from pg_settings where source in ('client', 'session')"));
-    if (PQresultStatus(settings.get()) != PGRES_TUPLES_OK)
-        return std::nullopt;
-    QByteArray options;
-    for (int row = 0; row < PQntuples(settings.get()); ++row)
-        options += " -c " + OptionValue(PQgetvalue(settings.get(), row, 0)) + '='
-            + OptionValue(PQgetvalue(settings.get(), row, 1));
-    return options;
+    const Result statement(PQexec(driver, "select 'select ' || string_agg(format('set_config(%L, %L, false)', name, "
+                                          "setting), ', ') from pg_settings where source in ('client', 'session')"));
+    if (PQresultStatus(statement.get()) != PGRES_TUPLES_OK || PQntuples(statement.get()) != 1)
+        return false;
+    if (PQgetisnull(statement.get(), 0, 0))
+        return true;
+    const Result made(PQexec(load, PQgetvalue(statement.get(), 0, 0)));
+    return PQresultStatus(made.get()) == PGRES_TUPLES_OK;
 }
 
 // A second connection as the driver's was made: same server, database, user and password.
 std::unique_ptr<LoadConnection> Connect(PGconn* driver)
 {
-    const std::optional<QByteArray> session = SessionOptions(driver);
-    if (!session)
-        return nullptr;
     PQconninfoOption* info = PQconninfo(driver);
     if (!info)
         return nullptr;
     std::vector<const char*> keywords;
     std::vector<const char*> values;
-    QByteArray options;
     for (PQconninfoOption* o = info; o->keyword; ++o) {
-        if (std::strcmp(o->keyword, "options") == 0)
-            options = o->val;
-        else if (o->val) {
+        if (o->val) {
             keywords.push_back(o->keyword);
             values.push_back(o->val);
         }
     }
-    options += *session;
-    keywords.push_back("options");
-    values.push_back(options.constData());
     keywords.push_back(nullptr);
     values.push_back(nullptr);
     auto connection = std::make_unique<LoadConnection>(PQconnectdbParams(keywords.data(), values.data(), 0));
     PQconninfoFree(info);
-    if (PQstatus(connection->Get()) != CONNECTION_OK)
+    if (PQstatus(connection->Get()) != CONNECTION_OK || !CarrySession(driver, connection->Get()))
         return nullptr;
     return connection;
 }
