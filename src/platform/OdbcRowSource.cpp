@@ -187,19 +187,31 @@ private:
                 : size > 0 && size < 100000 ? RowSources::ClampWidth(int(size)) : RowSources::TextWidth;
             columns_.push_back(c);
             reads_.push_back(read);
-            widths.push_back(BoundWidth(type, size));
+            widths.push_back(BoundWidth(type, size, read));
         }
         if (count > 0)
             BindArrays(widths);
     }
 
+    // The C type a column is bound as: numbers' texts are plain ASCII, so they skip the
+    // round through UTF-16 that other texts take.
+    static SQLSMALLINT BoundType(Read read)
+    {
+        switch (read) {
+        case Read::Integer: return SQL_C_SBIGINT;
+        case Read::Decimal: return SQL_C_CHAR;
+        case Read::Text: return SQL_C_WCHAR;
+        }
+        return SQL_C_WCHAR;
+    }
+
     // Bytes for one value of a column as its bound type, or 0 for a column whose values
     // must be read piece by piece (long texts and binaries, types the driver does not know).
     // A text's declared size counts characters, and one outside the first plane takes two
-    // UTF-16 units; the floor of 64 units holds any number's or instant's text whatever size
-    // the driver declares for it (psqlODBC says 28 for an unconstrained numeric). A value
+    // UTF-16 units; the floor of 64 characters holds any number's or instant's text whatever
+    // size the driver declares for it (psqlODBC says 28 for an unconstrained numeric). A value
     // longer still stops the fetch with an error: it is never cut.
-    static SQLLEN BoundWidth(SQLSMALLINT type, SQLULEN size)
+    static SQLLEN BoundWidth(SQLSMALLINT type, SQLULEN size, Read read)
     {
         constexpr SQLULEN LongestText = 4000;
         constexpr SQLULEN LeastUnits = 64;
@@ -209,7 +221,9 @@ private:
         case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_DECIMAL: case SQL_NUMERIC:
         case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_GUID:
         case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
-            return size <= LongestText ? SQLLEN(std::max(2 * size + 1, LeastUnits) * sizeof(SQLWCHAR)) : 0;
+            if (size > LongestText)
+                return 0;
+            return SQLLEN(std::max(2 * size + 1, LeastUnits) * (read == Read::Decimal ? 1 : sizeof(SQLWCHAR)));
         default:
             return 0;
         }
@@ -231,8 +245,8 @@ private:
             b.width = widths[i];
             b.values.resize(size_t(b.width) * ArrayRows);
             b.indicators.resize(ArrayRows);
-            Check(SQLBindCol(stmt_, SQLUSMALLINT(i + 1), reads_[i] == Read::Integer ? SQL_C_SBIGINT : SQL_C_WCHAR,
-                             b.values.data(), b.width, b.indicators.data()));
+            Check(SQLBindCol(stmt_, SQLUSMALLINT(i + 1), BoundType(reads_[i]), b.values.data(), b.width,
+                             b.indicators.data()));
         }
         bound_ = true;
     }
@@ -244,18 +258,27 @@ private:
         const char* value = b.values.data() + size_t(b.width) * row;
         if (indicator == SQL_NULL_DATA) {
             buffer.AppendNull();
-        } else if (reads_[i] == Read::Integer) {
+            return;
+        }
+        // A value longer than its buffer would be cut: never shown so.
+        if (reads_[i] != Read::Integer && (indicator == SQL_NO_TOTAL || indicator >= b.width))
+            throw EDatabaseError(DatabaseBackend::ErrorText(
+                QStringLiteral("The ODBC driver gave column %1 a value longer than its declared size")
+                    .arg(columns_[i].name), QString(), db_));
+        switch (reads_[i]) {
+        case Read::Integer: {
             SQLBIGINT integer;
             std::memcpy(&integer, value, sizeof integer);
             buffer.AppendInteger(integer);
-        } else {
-            // A value longer than its column's declared size would be cut: never shown so.
-            if (indicator == SQL_NO_TOTAL || indicator >= b.width)
-                throw EDatabaseError(DatabaseBackend::ErrorText(
-                    QStringLiteral("The ODBC driver gave column %1 a value longer than its declared size")
-                        .arg(columns_[i].name), QString(), db_));
+            return;
+        }
+        case Read::Decimal:
+            buffer.AppendUtf8(QByteArrayView(value, indicator), RecordBuffer::Kind::NumericText);
+            return;
+        case Read::Text:
             buffer.AppendText(QStringView(reinterpret_cast<const char16_t*>(value), indicator / qsizetype(sizeof(SQLWCHAR))),
-                              reads_[i] == Read::Decimal ? RecordBuffer::Kind::NumericText : RecordBuffer::Kind::Text);
+                              RecordBuffer::Kind::Text);
+            return;
         }
     }
 
