@@ -130,21 +130,23 @@ private:
     bool connected_ = false;
 };
 
-// The program's F5 on the content table, the first in its process included, against the
-// floor, alternating.
-void MeasureF5(const char* name, Bench::Program& program, const std::function<size_t()>& floor)
+// The program's F5 on the content table, each the first F5 of a window of its own, against
+// the floor right after it.
+void MeasureF5(const char* name, const QString& database, const QString& user, const QString& password,
+               const std::function<size_t()>& floor)
 {
-    program.SelectTable(BenchDictionary::ContentTable);
     std::vector<double> ours, base;
     for (int i = 0; i < Repeats; ++i) {
+        Bench::Program program(database, user, password);
+        program.SelectTable(BenchDictionary::ContentTable);
         ours.push_back(program.F5());
         const int loaded = program.Form().ADOQuery4->RecordCount();
+        program.Form().ADOQuery4->Close();
         size_t pulled = 0;
         base.push_back(Bench::Milliseconds([&] { pulled = floor(); }));
         if (loaded != BenchDictionary::ContentRows || pulled != size_t(BenchDictionary::ContentRows))
             std::printf("%s warning: %d rows in the grid, %zu in the floor\n", name, loaded, pulled);
     }
-    program.Form().ADOQuery4->Close();
     Bench::Report(name, ours, base);
 }
 
@@ -172,10 +174,8 @@ void MeasureServerF5(const QString& dictionaryPath)
         return;
     }
     std::printf("Copied the dictionary to PostgreSQL in %.1f s\n", copied / 1000);
-    {
-        Bench::Program program(QString::fromUtf8(Env("DICTVIEW_PG_URL")), user, password);
-        MeasureF5("F5 PostgreSQL", program, [&] { return PullWithCopy(connection); });
-    }
+    MeasureF5("F5 PostgreSQL", QString::fromUtf8(Env("DICTVIEW_PG_URL")), user, password,
+              [&] { return PullWithCopy(connection); });
     PQfinish(connection);
 
     const QString dsn = QString::fromUtf8(Env("DICTVIEW_ODBC_DSN"));
@@ -184,6 +184,5 @@ void MeasureServerF5(const QString& dictionaryPath)
         return;
     }
     const OdbcFloor floor(dsn, user, password);
-    Bench::Program program(dsn, user, password);
-    MeasureF5("F5 ODBC", program, [&] { return floor.Pull(ContentStatement); });
+    MeasureF5("F5 ODBC", dsn, user, password, [&] { return floor.Pull(ContentStatement); });
 }
