@@ -107,6 +107,9 @@ public:
                 next_ = 0;
             }
             if (bound_) {
+                // A row the driver could not convert has no values: its error, as SQLGetData's.
+                if (rowStatus_[next_] == SQL_ROW_ERROR)
+                    throw Diagnostics(SQL_HANDLE_STMT, stmt_, db_);
                 for (size_t i = 0; i < bindings_.size(); ++i)
                     AppendBound(buffer, i, next_);
                 ++next_;
@@ -219,7 +222,9 @@ private:
         case SQL_BIGINT: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT:
             return sizeof(SQLBIGINT);
         case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_DECIMAL: case SQL_NUMERIC:
-        case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_GUID:
+        // Drivers answer an ODBC 2 environment with the old codes of the instants.
+        case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIME:
+        case SQL_TIMESTAMP: case SQL_GUID:
         case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
             if (size > LongestText)
                 return 0;
@@ -239,6 +244,8 @@ private:
         if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArrayRows), 0)))
             return;
         Check(SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0));
+        rowStatus_.resize(ArrayRows);
+        Check(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0));
         bindings_.resize(widths.size());
         for (size_t i = 0; i < widths.size(); ++i) {
             Binding& b = bindings_[i];
@@ -260,11 +267,10 @@ private:
             buffer.AppendNull();
             return;
         }
-        // A value longer than its buffer would be cut: never shown so.
-        if (reads_[i] != Read::Integer && (indicator == SQL_NO_TOTAL || indicator >= b.width))
-            throw EDatabaseError(DatabaseBackend::ErrorText(
-                QStringLiteral("The ODBC driver gave column %1 a value longer than its declared size")
-                    .arg(columns_[i].name), QString(), db_));
+        if (reads_[i] != Read::Integer && (indicator == SQL_NO_TOTAL || indicator >= b.width)) {
+            AppendReread(buffer, i, row);
+            return;
+        }
         switch (reads_[i]) {
         case Read::Integer: {
             SQLBIGINT integer;
@@ -280,6 +286,22 @@ private:
                               RecordBuffer::Kind::Text);
             return;
         }
+    }
+
+    // A value longer than its buffer (a driver that declares 255 characters for PostgreSQL's
+    // varchar of any length) is read again whole from its row; where the driver cannot
+    // position on a row of the array, the fetch stops with an error: a value is never cut.
+    void AppendReread(RecordBuffer& buffer, size_t i, SQLULEN row)
+    {
+        if (!SQL_SUCCEEDED(SQLSetPos(stmt_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+            throw EDatabaseError(DatabaseBackend::ErrorText(
+                QStringLiteral("The ODBC driver gave column %1 a value longer than its declared size")
+                    .arg(columns_[i].name), QString(), db_));
+        if (!ReadText(SQLUSMALLINT(i + 1)))
+            buffer.AppendNull();
+        else
+            buffer.AppendText(text_, reads_[i] == Read::Decimal ? RecordBuffer::Kind::NumericText
+                                                                : RecordBuffer::Kind::Text);
     }
 
     void AppendValue(RecordBuffer& buffer, SQLUSMALLINT i)
@@ -342,6 +364,7 @@ private:
     std::vector<Read> reads_;
     QString text_;
     std::vector<Binding> bindings_;
+    std::vector<SQLUSMALLINT> rowStatus_;
     SQLULEN fetched_ = 0;
     SQLULEN next_ = 0;
     bool bound_ = false;

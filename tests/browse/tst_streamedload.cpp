@@ -197,21 +197,24 @@ insert into streamed_schema.streamed_values values
     }
 
     // Rows over several bound arrays, NULLs among them, texts at their declared size with
-    // characters outside the first plane, and numbers longer than their declared size read
+    // characters outside the first plane, and numbers and texts longer than their declared
+    // size (psqlODBC says 28 digits for any numeric, 255 characters for any varchar) read
     // exactly; a statement with a long text column (read piece by piece) gives the same.
     void odbcBoundArraysReadExactly()
     {
         Database db(Backend::ODBC);
         db.Execute(R"(
 drop table if exists bound_values;
-create table bound_values(k bigint, v varchar(3), n numeric, f float8, d date, ts timestamp(6), long text);
+create table bound_values(k bigint, v varchar(3), n numeric, f float8, d date, ts timestamp(6), w varchar,
+  long text);
 insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 then '𝄞𝄞𝄞' else 'ab' end,
   case when g % 5 = 0 then null else 12345678901234567890123456789012345678901234567890.123456 + g end,
-  0.1 * g, date '2024-01-01' + g, timestamp '2024-01-01 00:00:00.000001' + g * interval '1 second', repeat('x', g % 5000)
+  0.1 * g, date '2024-01-01' + g, timestamp '2024-01-01 00:00:00.000001' + g * interval '1 second',
+  repeat('w', case when g % 100 = 0 then 1000 else 3 end), repeat('x', g)
   from generate_series(1, 1300) g;
 )");
-        const QString bound = "select k, v, n, f, d, ts from bound_values order by k";
-        const QString piecewise = "select k, v, n, f, d, ts, long from bound_values order by k";
+        const QString bound = "select k, v, n, f, d, ts, w from bound_values order by k";
+        const QString piecewise = "select k, v, n, f, d, ts, w, long from bound_values order by k";
         DatabaseBackend::Run(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
             RecordBuffer arrays, pieces;
             const auto a = RowSource::Stream(connection, bound);
@@ -228,7 +231,8 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             QCOMPARE(arrays.DisplayText(1, 1), QString("𝄞𝄞𝄞"));
             QCOMPARE(arrays.KindAt(6, 1), RecordBuffer::Kind::Null);
             QCOMPARE(arrays.DisplayText(0, 2), QString("12345678901234567890123456789012345678901234567891.123456"));
-            QCOMPARE(pieces.ValueAt(1299, 6).toString().size(), 1300);
+            QCOMPARE(arrays.ValueAt(99, 6).toString(), QString(1000, u'w'));
+            QCOMPARE(pieces.ValueAt(1299, 7).toString().size(), 1300);
         });
         DatabaseBackend::Disconnect(Loader);
     }
