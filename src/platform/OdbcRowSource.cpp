@@ -385,6 +385,10 @@ std::unique_ptr<RowSource> RunOdbc(QSqlDatabase& db, const QString& sql, const Q
 
 namespace RowSources {
 
+// Whether rows come from the server as they are fetched is the driver's own setting: Oracle's
+// fetches ahead in blocks, while psqlODBC reads the whole result before the statement returns
+// unless its data source says UseDeclareFetch=1 (with Fetch=N rows a block). The data source
+// is only ever a name here, so that stays the administrator's choice.
 std::unique_ptr<RowSource> StreamOdbc(QSqlDatabase& db, const QString& sql)
 {
     return RunOdbc(db, sql, {});
