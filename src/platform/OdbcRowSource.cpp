@@ -3,6 +3,8 @@
 #include "platform/RowSource.h"
 
 #include <QSqlDriver>
+#include <algorithm>
+#include <cstring>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -95,14 +97,26 @@ public:
         if (done_ || columns_.empty())
             return false;
         for (qsizetype row = 0; row < maxRows; ++row) {
-            const SQLRETURN rc = SQLFetch(stmt_);
-            if (rc == SQL_NO_DATA) {
-                done_ = true;
-                return false;
+            if (!bound_ || next_ == fetched_) {
+                const SQLRETURN rc = SQLFetch(stmt_);
+                if (rc == SQL_NO_DATA || (bound_ && SQL_SUCCEEDED(rc) && fetched_ == 0)) {
+                    done_ = true;
+                    return false;
+                }
+                Check(rc);
+                next_ = 0;
             }
-            Check(rc);
-            for (SQLUSMALLINT i = 0; i < SQLUSMALLINT(reads_.size()); ++i)
-                AppendValue(buffer, i);
+            if (bound_) {
+                // A row the driver could not convert has no values: its error, as SQLGetData's.
+                if (rowStatus_[next_] == SQL_ROW_ERROR)
+                    throw Diagnostics(SQL_HANDLE_STMT, stmt_, db_);
+                for (size_t i = 0; i < bindings_.size(); ++i)
+                    AppendBound(buffer, i, next_);
+                ++next_;
+            } else {
+                for (SQLUSMALLINT i = 0; i < SQLUSMALLINT(reads_.size()); ++i)
+                    AppendValue(buffer, i);
+            }
         }
         return true;
     }
@@ -110,6 +124,12 @@ public:
     qint64 AffectedRows() const override { return affected_; }
 
 private:
+    struct Binding {
+        std::vector<char> values;
+        std::vector<SQLLEN> indicators;
+        SQLLEN width = 0;
+    };
+
     struct Parameter {
         SQLBIGINT integer = 0;
         double real = 0;
@@ -151,6 +171,7 @@ private:
     {
         SQLSMALLINT count = 0;
         Check(SQLNumResultCols(stmt_, &count));
+        std::vector<SQLLEN> widths;
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
             SQLWCHAR name[256];
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -169,7 +190,118 @@ private:
                 : size > 0 && size < 100000 ? RowSources::ClampWidth(int(size)) : RowSources::TextWidth;
             columns_.push_back(c);
             reads_.push_back(read);
+            widths.push_back(BoundWidth(type, size, read));
         }
+        if (count > 0)
+            BindArrays(widths);
+    }
+
+    // The C type a column is bound as: numbers' texts are plain ASCII, so they skip the
+    // round through UTF-16 that other texts take.
+    static SQLSMALLINT BoundType(Read read)
+    {
+        switch (read) {
+        case Read::Integer: return SQL_C_SBIGINT;
+        case Read::Decimal: return SQL_C_CHAR;
+        case Read::Text: return SQL_C_WCHAR;
+        }
+        return SQL_C_WCHAR;
+    }
+
+    // Bytes for one value of a column as its bound type, or 0 for a column whose values
+    // must be read piece by piece (long texts and binaries, types the driver does not know).
+    // A text's declared size counts characters, and one outside the first plane takes two
+    // UTF-16 units; the floor of 64 characters holds any number's or instant's text whatever
+    // size the driver declares for it (psqlODBC says 28 for an unconstrained numeric). A value
+    // longer still stops the fetch with an error: it is never cut.
+    static SQLLEN BoundWidth(SQLSMALLINT type, SQLULEN size, Read read)
+    {
+        constexpr SQLULEN LongestText = 4000;
+        constexpr SQLULEN LeastUnits = 64;
+        switch (type) {
+        case SQL_BIGINT: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT:
+            return sizeof(SQLBIGINT);
+        case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_DECIMAL: case SQL_NUMERIC:
+        // Drivers answer an ODBC 2 environment with the old codes of the instants.
+        case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIME:
+        case SQL_TIMESTAMP: case SQL_GUID:
+        case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
+            if (size > LongestText)
+                return 0;
+            return SQLLEN(std::max(2 * size + 1, LeastUnits) * (read == Read::Decimal ? 1 : sizeof(SQLWCHAR)));
+        default:
+            return 0;
+        }
+    }
+
+    // Rows fetched in arrays into buffers bound column by column, where every column's
+    // values have a size that a buffer can hold; otherwise each value is read on its own.
+    void BindArrays(const std::vector<SQLLEN>& widths)
+    {
+        constexpr SQLULEN ArrayRows = 512;
+        if (std::find(widths.begin(), widths.end(), 0) != widths.end())
+            return;
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArrayRows), 0)))
+            return;
+        Check(SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0));
+        rowStatus_.resize(ArrayRows);
+        Check(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0));
+        bindings_.resize(widths.size());
+        for (size_t i = 0; i < widths.size(); ++i) {
+            Binding& b = bindings_[i];
+            b.width = widths[i];
+            b.values.resize(size_t(b.width) * ArrayRows);
+            b.indicators.resize(ArrayRows);
+            Check(SQLBindCol(stmt_, SQLUSMALLINT(i + 1), BoundType(reads_[i]), b.values.data(), b.width,
+                             b.indicators.data()));
+        }
+        bound_ = true;
+    }
+
+    void AppendBound(RecordBuffer& buffer, size_t i, SQLULEN row)
+    {
+        const Binding& b = bindings_[i];
+        const SQLLEN indicator = b.indicators[row];
+        const char* value = b.values.data() + size_t(b.width) * row;
+        if (indicator == SQL_NULL_DATA) {
+            buffer.AppendNull();
+            return;
+        }
+        if (reads_[i] != Read::Integer && (indicator == SQL_NO_TOTAL || indicator >= b.width)) {
+            AppendReread(buffer, i, row);
+            return;
+        }
+        switch (reads_[i]) {
+        case Read::Integer: {
+            SQLBIGINT integer;
+            std::memcpy(&integer, value, sizeof integer);
+            buffer.AppendInteger(integer);
+            return;
+        }
+        case Read::Decimal:
+            buffer.AppendUtf8(QByteArrayView(value, indicator), RecordBuffer::Kind::NumericText);
+            return;
+        case Read::Text:
+            buffer.AppendText(QStringView(reinterpret_cast<const char16_t*>(value), indicator / qsizetype(sizeof(SQLWCHAR))),
+                              RecordBuffer::Kind::Text);
+            return;
+        }
+    }
+
+    // A value longer than its buffer (a driver that declares 255 characters for PostgreSQL's
+    // varchar of any length) is read again whole from its row; where the driver cannot
+    // position on a row of the array, the fetch stops with an error: a value is never cut.
+    void AppendReread(RecordBuffer& buffer, size_t i, SQLULEN row)
+    {
+        if (!SQL_SUCCEEDED(SQLSetPos(stmt_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+            throw EDatabaseError(DatabaseBackend::ErrorText(
+                QStringLiteral("The ODBC driver gave column %1 a value longer than its declared size")
+                    .arg(columns_[i].name), QString(), db_));
+        if (!ReadText(SQLUSMALLINT(i + 1)))
+            buffer.AppendNull();
+        else
+            buffer.AppendText(text_, reads_[i] == Read::Decimal ? RecordBuffer::Kind::NumericText
+                                                                : RecordBuffer::Kind::Text);
     }
 
     void AppendValue(RecordBuffer& buffer, SQLUSMALLINT i)
@@ -231,6 +363,11 @@ private:
     std::vector<Parameter> parameters_;
     std::vector<Read> reads_;
     QString text_;
+    std::vector<Binding> bindings_;
+    std::vector<SQLUSMALLINT> rowStatus_;
+    SQLULEN fetched_ = 0;
+    SQLULEN next_ = 0;
+    bool bound_ = false;
     SQLLEN affected_ = 0;
     bool done_ = false;
 };
@@ -248,6 +385,10 @@ std::unique_ptr<RowSource> RunOdbc(QSqlDatabase& db, const QString& sql, const Q
 
 namespace RowSources {
 
+// Whether rows come from the server as they are fetched is the driver's own setting: Oracle's
+// fetches ahead in blocks, while psqlODBC reads the whole result before the statement returns
+// unless its data source says UseDeclareFetch=1 (with Fetch=N rows a block). The data source
+// is only ever a name here, so that stays the administrator's choice.
 std::unique_ptr<RowSource> StreamOdbc(QSqlDatabase& db, const QString& sql)
 {
     return RunOdbc(db, sql, {});

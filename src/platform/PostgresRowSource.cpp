@@ -1,44 +1,15 @@
 #include "platform/DatabaseBackend.h"
 #include "platform/Exceptions.h"
+#include "platform/PostgresValues.h"
 #include "platform/RowSource.h"
 
 #include <QSqlDriver>
-#include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <libpq-fe.h>
 
 namespace {
 
-// Type numbers of PostgreSQL's built-in types (pg_type.oid), fixed across versions.
-enum Oid : unsigned {
-    Int8 = 20, Int2 = 21, Int4 = 23, ObjectId = 26, Json = 114, Xml = 142, Point = 600, Lseg = 601, Path = 602,
-    Box = 603, Polygon = 604, Line = 628, Float4 = 700, Float8 = 701, Circle = 718, Money = 790, Bpchar = 1042,
-    Varchar = 1043, Numeric = 1700
-};
-
-enum class Read { Integer, Real, Decimal, Text };
-
-Read ReadOf(unsigned type)
-{
-    switch (type) {
-    case Int8: case Int2: case Int4: case ObjectId: return Read::Integer;
-    case Float4: case Float8: return Read::Real;
-    case Numeric: return Read::Decimal;
-    default: return Read::Text;
-    }
-}
-
-// Types whose "=" is missing or compares something other than the value (areas of boxes).
-bool Comparable(unsigned type)
-{
-    switch (type) {
-    case Json: case Xml: case Point: case Lseg: case Path: case Box: case Polygon: case Line: case Circle:
-        return false;
-    default:
-        return true;
-    }
-}
+using PostgresValues::Read;
 
 // Every value goes as text of unspecified type, so the server reads it as the type of the
 // column it meets: an exact decimal, an instant with its offset, a boolean's "t".
@@ -52,15 +23,6 @@ QByteArray ParameterText(const QVariant& value)
     default:
         return value.toString().toUtf8();
     }
-}
-
-// The server's own number texts, read whatever the locale's decimal sign.
-template <class Number>
-Number ParseNumber(const char* text)
-{
-    Number value{};
-    std::from_chars(text, text + std::strlen(text), value);
-    return value;
 }
 
 // Reads the whole result of one statement through libpq on the driver's own connection:
@@ -81,28 +43,12 @@ public:
                                parameters.data(), nullptr, nullptr, 0);
         const ExecStatusType status = PQresultStatus(result_);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            // The fields live in the result: copied before it is freed.
-            const char* message = result_ ? PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-            const char* state = result_ ? PQresultErrorField(result_, PG_DIAG_SQLSTATE) : nullptr;
-            const QString text = QString::fromUtf8(message ? message : PQerrorMessage(connection));
-            const QString code = QString::fromLatin1(state);
+            // The error's fields live in the result: copied before it is freed.
+            const EDatabaseError error = PostgresValues::Error(result_, connection, db);
             PQclear(result_);
-            throw EDatabaseError(DatabaseBackend::ErrorText(text, code, db));
+            throw error;
         }
-        for (int i = 0; i < PQnfields(result_); ++i) {
-            const unsigned type = PQftype(result_, i);
-            ResultColumn c;
-            c.name = QString::fromUtf8(PQfname(result_, i));
-            c.numeric = ReadOf(type) != Read::Text || type == Money;
-            c.comparable = Comparable(type);
-            const int modifier = PQfmod(result_, i);
-            if ((type == Varchar || type == Bpchar) && modifier > 4)
-                c.displayWidth = RowSources::ClampWidth(modifier - 4);
-            else
-                c.displayWidth = c.numeric ? RowSources::NumberWidth : RowSources::TextWidth;
-            columns_.push_back(c);
-            reads_.push_back(ReadOf(type));
-        }
+        PostgresValues::Describe(result_, columns_, reads_);
     }
 
     ~PostgresRowSource() override { PQclear(result_); }
@@ -121,26 +67,11 @@ public:
 private:
     void AppendValue(RecordBuffer& buffer, int row, int i) const
     {
-        if (PQgetisnull(result_, row, i)) {
+        if (PQgetisnull(result_, row, i))
             buffer.AppendNull();
-            return;
-        }
-        const char* text = PQgetvalue(result_, row, i);
-        switch (reads_[size_t(i)]) {
-        case Read::Integer:
-            buffer.AppendInteger(ParseNumber<std::int64_t>(text));
-            break;
-        case Read::Real:
-            // The server writes the shortest text that reads back to the same double.
-            buffer.AppendReal(ParseNumber<double>(text));
-            break;
-        case Read::Decimal:
-            buffer.AppendUtf8(QByteArrayView(text, PQgetlength(result_, row, i)), RecordBuffer::Kind::NumericText);
-            break;
-        case Read::Text:
-            buffer.AppendUtf8(QByteArrayView(text, PQgetlength(result_, row, i)));
-            break;
-        }
+        else
+            PostgresValues::Append(buffer, reads_[size_t(i)],
+                                   QByteArrayView(PQgetvalue(result_, row, i), PQgetlength(result_, row, i)));
     }
 
     PGresult* result_ = nullptr;
@@ -155,15 +86,6 @@ namespace RowSources {
 std::unique_ptr<RowSource> RunPostgres(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     return std::make_unique<PostgresRowSource>(db, sql, values);
-}
-
-} // namespace RowSources
-
-namespace RowSources {
-
-std::unique_ptr<RowSource> StreamPostgres(QSqlDatabase& db, const QString& sql)
-{
-    return RunPostgres(db, sql, {});
 }
 
 } // namespace RowSources

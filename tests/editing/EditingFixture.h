@@ -112,10 +112,12 @@ private:
 // A grid over a query of its own, with a line edit beside it to take the focus away.
 class GridWindow {
 public:
-    GridWindow(const QString& connectionString, const QString& sql)
+    // An incremental query is shown once its load is complete.
+    GridWindow(const QString& connectionString, const QString& sql, bool incremental = false)
         : query("ADOQuery4"), source("DataSource4"), grid(new TDBGrid("DBGrid4"))
     {
         query.SetConnectionString(connectionString);
+        query.SetIncremental(incremental);
         query.SQLAdd(sql);
         source.SetDataSet(&query);
         grid->SetDataSource(&source);
@@ -131,6 +133,8 @@ public:
         if (!QTest::qWaitForWindowActive(&window))
             qWarning("grid window not active");
         query.Open();
+        while (query.Loading())
+            QApplication::processEvents();
         grid->setFocus();
     }
 

@@ -74,6 +74,8 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("shown");
+        // PostgreSQL streams an incremental load through COPY on a connection of its own.
+        QTest::addColumn<bool>("incremental");
         for (Backend b : {Backend::SQLite, Backend::OdbcSqlite, Backend::QPSQL, Backend::ODBC}) {
             const bool sqlite = b == Backend::SQLite || b == Backend::OdbcSqlite;
             for (const ValueCase& c : sqlite ? std::span<const ValueCase>(SqliteCases) : std::span<const ValueCase>(PostgresCases)) {
@@ -81,7 +83,11 @@ private slots:
                 // digits of a double: the driver itself hands the client a rounded float.
                 if (b == Backend::OdbcSqlite && QByteArray(c.type) == "real")
                     continue;
-                QTest::addRow("%s: %s", BackendName(b), c.name) << b << c.type << c.first << c.second << c.shown;
+                QTest::addRow("%s: %s", BackendName(b), c.name) << b << c.type << c.first << c.second << c.shown
+                                                                << false;
+                if (b == Backend::QPSQL)
+                    QTest::addRow("%s incremental: %s", BackendName(b), c.name)
+                        << b << c.type << c.first << c.second << c.shown << true;
             }
         }
     }
@@ -92,6 +98,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, shown);
+        QFETCH(bool, incremental);
         TestSupport::ErrorBoxCapture box;
         Database db(backend);
         // No key: the row is found by all its values, the two rows alike but for k.
@@ -103,7 +110,7 @@ private slots:
         const auto valueOf = [&](const QString& k) {
             return db.Read(QStringLiteral("select v from exact_value where k = %1").arg(k));
         };
-        GridWindow w(db.ConnectionString(), "select k, v from exact_value order by k");
+        GridWindow w(db.ConnectionString(), "select k, v from exact_value order by k", incremental);
         QCOMPARE(w.RowCount(), 2);
         // psqlODBC writes uuids in upper case.
         QVERIFY2(w.Cell(1, 0).contains(shown, Qt::CaseInsensitive), qPrintable(w.Cell(1, 0)));

@@ -1,0 +1,242 @@
+#include "editing/EditingFixture.h"
+#include "platform/DatabaseBackend.h"
+#include "platform/RowSource.h"
+
+#include <QElapsedTimer>
+#include <functional>
+
+using namespace EditingTest;
+
+namespace {
+
+constexpr int BigRows = 200000;
+const QString Loader = QStringLiteral("streamed-load-test");
+
+// Every cell of a whole result as its kind and its shown text, and the columns' description.
+QStringList Everything(RowSource& source)
+{
+    RecordBuffer buffer;
+    buffer.Reset(int(source.Columns().size()));
+    source.FetchAll(buffer);
+    QStringList cells;
+    for (const ResultColumn& c : source.Columns())
+        cells << QStringLiteral("%1 numeric=%2 comparable=%3 width=%4").arg(c.name).arg(c.numeric).arg(c.comparable)
+                     .arg(c.displayWidth);
+    for (int row = 0; row < buffer.RowCount(); ++row)
+        for (int column = 0; column < buffer.ColumnCount(); ++column)
+            cells << QStringLiteral("%1:%2").arg(int(buffer.KindAt(row, column))).arg(buffer.DisplayText(row, column));
+    return cells;
+}
+
+// Backends of other clients that are running or ran a load's COPY.
+int CopyBackends(Database& db)
+{
+    return db.Read("select count(*) from pg_stat_activity where query like 'copy (%' and pid <> pg_backend_pid()")
+        .at(0).at(0).toInt();
+}
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds)
+        QTest::qWait(10);
+    return done();
+}
+
+// A big table on the test server, and a query over it that loads incrementally.
+struct BigLoad {
+    Database db{Backend::QPSQL};
+    TADOQuery query{QStringLiteral("ADOQuery4")};
+
+    explicit BigLoad(const QString& sql = QStringLiteral("select * from streamed_big"))
+    {
+        db.Execute(QStringLiteral("drop table if exists streamed_big;\n"
+                                  "create table streamed_big(t_id integer primary key, t_name varchar(20));\n"
+                                  "insert into streamed_big select g, 'row ' || g from generate_series(1, %1) g;\n")
+                       .arg(BigRows));
+        query.SetConnectionString(db.ConnectionString());
+        query.SetIncremental(true);
+        query.SQLAdd(sql);
+    }
+    bool Loaded() { return WaitFor([&] { return !query.Loading(); }); }
+};
+
+} // namespace
+
+// A PostgreSQL load streams on a connection of its own, beside the driver's, which stays
+// free for the edits made meanwhile; ODBC results come in bound arrays of rows.
+class TestStreamedLoad : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The server's zone is UTC: instants must come in the client's.
+        qputenv("PGTZ", "Asia/Tokyo");
+    }
+
+    // What COPY's text format escapes, what the session's settings shape, and every kind of
+    // value: the streamed rows are those of the whole result, cell for cell.
+    void streamedRowsAreTheWholeResults_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::newRow("the driver's settings") << QString();
+        QTest::newRow("value formats set by the session") << QStringLiteral(
+            "set intervalstyle = 'sql_standard'; set timezone = 'America/St_Johns'; set bytea_output = 'hex'; "
+            "set search_path = streamed_schema, public; set extra_float_digits = 0");
+    }
+    void streamedRowsAreTheWholeResults()
+    {
+        QFETCH(QString, session);
+        Database db(Backend::QPSQL);
+        db.Execute(R"(
+drop schema if exists streamed_schema cascade;
+create schema streamed_schema;
+create table streamed_schema.streamed_values(k integer, t text, n numeric, f float8, r real, ts timestamptz,
+  i interval, b bytea, j json, a int[], u uuid, bo boolean, c char(4), big bigint);
+insert into streamed_schema.streamed_values values
+  (1, E'tab\there, line\nbreak, cr\r, back\\slash, \\N', 123456789012345678901234567890.123456789, 0.1, 1.5,
+   '2024-01-01 10:00:00.000001+00', '1 day 02:03:04.5', E'\\x00ff5c0a', '{"a": "\\t"}', '{1,NULL,3}',
+   'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11', true, 'ab', 9223372036854775807),
+  (2, '', 'NaN', 'Infinity', '-0', null, null, '', null, '{}', null, false, null, -9223372036854775808),
+  (3, '\N', -0.000000000000000000001, 1e-308, 3.4e38, 'infinity', '-1 year', null, '[]', null, null, null, '', 0),
+  (4, 'Ёлка 𝄞 ✓', 0, -2.2250738585072014e-308, null, '2024-07-01 00:00:00+05:30', '0', E'\\\\', 'null', '{{1},{2}}',
+   null, null, '    ', null),
+  (5, null, null, null, null, null, null, null, null, null, null, null, null, null);
+)");
+        const QString sql = QStringLiteral("select * from streamed_values order by k -- a comment at the end");
+        DatabaseBackend::Run(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
+            QSqlQuery("set search_path = streamed_schema, public", connection);
+            if (!session.isEmpty())
+                QVERIFY(QSqlQuery(connection).exec(session));
+            const auto whole = RowSource::Run(connection, sql);
+            const auto streamed = RowSource::Stream(connection, sql);
+            QCOMPARE(CopyBackends(db), 1);
+            QCOMPARE(Everything(*streamed), Everything(*whole));
+        });
+        DatabaseBackend::Disconnect(Loader);
+        QVERIFY(WaitFor([&] { return CopyBackends(db) == 0; }));
+    }
+
+    // A statement that COPY refuses still gives its rows; one that fails says why, as before.
+    void statementsCopyRefuses()
+    {
+        Database db(Backend::QPSQL);
+        DatabaseBackend::Run(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
+            RecordBuffer buffer;
+            const auto shown = RowSource::Stream(connection, "show timezone");
+            buffer.Reset(1);
+            shown->FetchAll(buffer);
+            QCOMPARE(buffer.DisplayText(0, 0), QString("Asia/Tokyo"));
+            try {
+                RowSource::Stream(connection, "select * from no_such_table");
+                QFAIL("a missing table streamed");
+            } catch (const EDatabaseError& e) {
+                QVERIFY2(e.Message().contains("no_such_table"), qPrintable(e.Message()));
+            }
+        });
+        DatabaseBackend::Disconnect(Loader);
+    }
+
+    // The first rows are in while the server still sends the rest, and the driver's
+    // connection writes an edit at once, not after the load.
+    void editWritesWhileTheLoadStreams()
+    {
+        TestSupport::ErrorBoxCapture box;
+        BigLoad load;
+        load.query.Open();
+        QVERIFY(load.query.Loading());
+        while (load.query.RecordCount() == 0)
+            QApplication::processEvents();
+        QVERIFY(load.query.Loading());
+        QVERIFY(load.query.RecordCount() < BigRows);
+        QCOMPARE(CopyBackends(load.db), 1);
+
+        load.query.Fields(1)->SetAsString("changed");
+        load.query.Post();
+        QVERIFY(load.query.Loading());
+        QCOMPARE(load.db.Read("select t_name from streamed_big where t_id = 1"), Rows({{"changed"}}));
+
+        QVERIFY(load.Loaded());
+        QVERIFY(!load.query.LoadCut());
+        QCOMPARE(load.query.RecordCount(), BigRows);
+        load.query.SetRecNo(1);
+        QCOMPARE(load.query.Fields(1)->AsString(), QString("changed"));
+        load.query.SetRecNo(BigRows);
+        QCOMPARE(load.query.Fields(1)->AsString(), QString("row %1").arg(BigRows));
+        QCOMPARE(box.Texts(), QStringList());
+        // A finished load keeps no connection of its own.
+        QVERIFY(WaitFor([&] { return CopyBackends(load.db) == 0; }));
+    }
+
+    // Stopping a load ends its backend on the server at once; a new load reads everything.
+    void stopEndsTheBackendAndRestartLoadsAll()
+    {
+        BigLoad load;
+        load.query.Open();
+        QVERIFY(load.query.Loading());
+        load.query.Close();
+        QVERIFY(WaitFor([&] { return CopyBackends(load.db) == 0; }, 5000));
+
+        load.query.Open();
+        QVERIFY(load.Loaded());
+        QCOMPARE(load.query.RecordCount(), BigRows);
+        QVERIFY(!load.query.LoadCut());
+    }
+
+    // A statement that fails after many rows keeps those rows and says the load stopped.
+    void failureMidStreamKeepsTheRows()
+    {
+        BigLoad load(QStringLiteral("select t_id, 1 / (t_id - %1) as q from streamed_big").arg(BigRows - 10));
+        load.query.Open();
+        QVERIFY(load.Loaded());
+        QVERIFY(load.query.LoadCut());
+        QVERIFY(load.query.RecordCount() < BigRows);
+        QVERIFY(WaitFor([&] { return CopyBackends(load.db) == 0; }));
+    }
+
+    // Rows over several bound arrays, NULLs among them, texts at their declared size with
+    // characters outside the first plane, and numbers and texts longer than their declared
+    // size (psqlODBC says 28 digits for any numeric, 255 characters for any varchar) read
+    // exactly; a statement with a long text column (read piece by piece) gives the same.
+    void odbcBoundArraysReadExactly()
+    {
+        Database db(Backend::ODBC);
+        db.Execute(R"(
+drop table if exists bound_values;
+create table bound_values(k bigint, v varchar(3), n numeric, f float8, d date, ts timestamp(6), w varchar,
+  long text);
+insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 then '𝄞𝄞𝄞' else 'ab' end,
+  case when g % 5 = 0 then null else 12345678901234567890123456789012345678901234567890.123456 + g end,
+  0.1 * g, date '2024-01-01' + g, timestamp '2024-01-01 00:00:00.000001' + g * interval '1 second',
+  repeat('w', case when g % 100 = 0 then 1000 else 3 end), repeat('x', g)
+  from generate_series(1, 1300) g;
+)");
+        const QString bound = "select k, v, n, f, d, ts, w from bound_values order by k";
+        const QString piecewise = "select k, v, n, f, d, ts, w, long from bound_values order by k";
+        DatabaseBackend::Run(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
+            RecordBuffer arrays, pieces;
+            const auto a = RowSource::Stream(connection, bound);
+            arrays.Reset(int(a->Columns().size()));
+            a->FetchAll(arrays);
+            const auto p = RowSource::Run(connection, piecewise);
+            pieces.Reset(int(p->Columns().size()));
+            p->FetchAll(pieces);
+            QCOMPARE(arrays.RowCount(), 1300);
+            QCOMPARE(pieces.RowCount(), 1300);
+            for (int row = 0; row < 1300; ++row)
+                for (int column = 0; column < arrays.ColumnCount(); ++column)
+                    QCOMPARE(arrays.DisplayText(row, column), pieces.DisplayText(row, column));
+            QCOMPARE(arrays.DisplayText(1, 1), QString("𝄞𝄞𝄞"));
+            QCOMPARE(arrays.KindAt(6, 1), RecordBuffer::Kind::Null);
+            QCOMPARE(arrays.DisplayText(0, 2), QString("12345678901234567890123456789012345678901234567891.123456"));
+            QCOMPARE(arrays.ValueAt(99, 6).toString(), QString(1000, u'w'));
+            QCOMPARE(pieces.ValueAt(1299, 7).toString().size(), 1300);
+        });
+        DatabaseBackend::Disconnect(Loader);
+    }
+};
+
+QTEST_MAIN(TestStreamedLoad)
+#include "tst_streamedload.moc"
