@@ -4,7 +4,6 @@
 #include "platform/RecordBuffer.h"
 
 #include <QLocale>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -348,17 +347,6 @@ QUtf8StringView RecordBuffer::Utf8At(int row, int column) const
     const char* at = CellAt(row, column).at;
     const std::uint64_t length = HeaderNumber(at);
     return QUtf8StringView(at, qsizetype(length));
-}
-
-QStringView RecordBuffer::TextAt(int row, int column, QString& scratch) const
-{
-    const QUtf8StringView utf8 = Utf8At(row, column);
-    // A UTF-8 text never needs more UTF-16 units than it has bytes.
-    scratch.resize(utf8.size());
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QChar* end = decoder.appendToBuffer(scratch.data(), QByteArrayView(utf8.data(), utf8.size()));
-    scratch.truncate(end - scratch.constData());
-    return scratch;
 }
 
 QVariant RecordBuffer::ValueAt(int row, int column) const

@@ -40,9 +40,8 @@ public:
     Kind KindAt(int row, int column) const;
     std::int64_t IntegerAt(int row, int column) const;
     double RealAt(int row, int column) const;
-    // A text cell as stored, and decoded (into scratch, whose memory is reused).
+    // A text cell as stored.
     QUtf8StringView Utf8At(int row, int column) const;
-    QStringView TextAt(int row, int column, QString& scratch) const;
     QVariant ValueAt(int row, int column) const;
     // A whole number as its decimal digits, a real as the shortest text that reads back to
     // the same double, NULL as empty.

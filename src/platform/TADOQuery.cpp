@@ -84,15 +84,17 @@ QString TField::AsString() const
     return row < 0 ? QString() : query_.DisplayText(row, column_);
 }
 
-QStringView TField::AsStringView(QString& scratch) const
+QByteArrayView TField::AsUtf8View(QByteArray& scratch) const
 {
     const int row = query_.current_;
     if (row >= 0 && !EditedValue()) {
         const RecordBuffer::Kind kind = query_.buffer_.KindAt(row, column_);
-        if (kind == RecordBuffer::Kind::Text || kind == RecordBuffer::Kind::NumericText)
-            return query_.buffer_.TextAt(row, column_, scratch);
+        if (kind == RecordBuffer::Kind::Text || kind == RecordBuffer::Kind::NumericText) {
+            const QUtf8StringView text = query_.buffer_.Utf8At(row, column_);
+            return QByteArrayView(text.data(), text.size());
+        }
     }
-    scratch = AsString();
+    scratch = AsString().toUtf8();
     return scratch;
 }
 

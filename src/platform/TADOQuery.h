@@ -39,8 +39,9 @@ public:
     // The value in the current row: empty text, 0 or NULL when there is no current row. A row
     // being edited gives what was typed.
     QString AsString() const;
-    // The same text without copying a text value; any other value is formatted into scratch.
-    QStringView AsStringView(QString& scratch) const;
+    // The same text as UTF-8: a text value as it is held, without a copy; any other value (or
+    // what was typed) is formatted into scratch.
+    QByteArrayView AsUtf8View(QByteArray& scratch) const;
     int AsInteger() const;
     bool IsNull() const;
 

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -19,10 +20,12 @@ const QString* SearchedColumn(const GridSearch& search)
     return &search.columns[size_t(position)];
 }
 
-// Case-sensitive, any part of the value; an empty text is found nowhere.
-bool Contains(QStringView value, const QString& text)
+// Case-sensitive, any part of the value; an empty text is found nowhere. Compared as UTF-8,
+// the form values are held in, where one text is part of another exactly when it is so
+// character by character.
+bool Contains(QByteArrayView value, std::string_view text)
 {
-    return !text.isEmpty() && value.contains(text, Qt::CaseSensitive);
+    return !text.empty() && std::string_view(value.data(), size_t(value.size())).find(text) != std::string_view::npos;
 }
 
 // Moves the current row to the row found, or to the last; false when there is no row.
@@ -36,12 +39,13 @@ bool Walk(const GridSearch& search, const QString& text)
         search.position = 0;
     const QString* column = SearchedColumn(search);
     TField* field = nullptr;
-    QString scratch;
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray scratch;
     for (int k = 1;; ++k) {
         if (k > search.position && column) {
             if (!field)
                 field = search.query.FieldByName(*column);
-            if (Contains(field->AsStringView(scratch), text)) {
+            if (Contains(field->AsUtf8View(scratch), std::string_view(utf8.constData(), size_t(utf8.size())))) {
                 search.position = k;
                 break;
             }
