@@ -341,6 +341,8 @@ int RunChild(const QStringList& arguments)
         baseline.View().setModel(&baseline.Model());
         while (baseline.Model().canFetchMore())
             baseline.Model().fetchMore();
+        // Shown, as the program shows its rows.
+        QApplication::processEvents();
         std::printf("%.0f %.0f\n", Resident().first - before, Resident().second);
         return 0;
     }

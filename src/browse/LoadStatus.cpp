@@ -8,7 +8,7 @@ namespace {
 
 QString StatusText(const TADOQuery& query)
 {
-    const int rows = query.Buffer().RowCount();
+    const int rows = query.RecordCount();
     if (query.Loading())
         return QStringLiteral("Загружено строк: %1…").arg(rows);
     if (query.LoadCut())

@@ -170,10 +170,10 @@ void RecordBuffer::FreeChunk::operator()(char* data) const
     std::free(data);
 }
 
-RecordBuffer::Chunk RecordBuffer::NewChunk(size_t capacity)
+RecordBuffer::Chunk RecordBuffer::NewChunk(size_t capacity, bool hugePages)
 {
     void* data = nullptr;
-    if (capacity < ChunkSize) {
+    if (!hugePages) {
         data = std::malloc(capacity);
     } else {
         capacity = (capacity + ChunkSize - 1) / ChunkSize * ChunkSize;
@@ -247,7 +247,8 @@ char* RecordBuffer::Room(size_t bytes)
         while (next < chunks_.size() && chunks_[next].capacity < need)
             ++next;
         if (next == chunks_.size())
-            chunks_.push_back(NewChunk(std::max(chunks_.empty() ? FirstChunkSize : ChunkSize, need)));
+            chunks_.push_back(NewChunk(std::max(chunks_.empty() ? FirstChunkSize : ChunkSize, need),
+                                       chunks_.size() * ChunkSize >= HugeAfter));
         if (moving) {
             std::memcpy(chunks_[next].data.get(), partial, partialBytes);
             chunks_[activeChunk_].used = rowStart_;

@@ -63,7 +63,7 @@ private:
         size_t used = 0;
         size_t capacity = 0;
     };
-    static Chunk NewChunk(size_t capacity);
+    static Chunk NewChunk(size_t capacity, bool hugePages);
     // Where a cell's bytes are and how many there are.
     struct Cell {
         const char* at;
@@ -82,10 +82,12 @@ private:
     void GrowIndex();
     void FreeIndex();
 
-    // The first chunk is small, for the many small results; the rest are huge pages, which
-    // a big result faults in a five-hundredth as often as ordinary ones.
+    // The first chunk is small, for the many small results. Past HugeAfter bytes the chunks
+    // are huge pages, which a big result faults in a five-hundredth as often as ordinary ones;
+    // below, the last chunk's untouched pages cost nothing.
     static constexpr size_t FirstChunkSize = size_t(256) << 10;
     static constexpr size_t ChunkSize = size_t(2) << 20;
+    static constexpr size_t HugeAfter = size_t(32) << 20;
     static constexpr size_t RetainedBytes = size_t(32) << 20;
 
     int columns_ = 0;

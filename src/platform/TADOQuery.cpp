@@ -157,6 +157,7 @@ constexpr int SliceMilliseconds = 15;
 constexpr qsizetype RowsPerStep = 256;
 // What opening reads before the window gets its first rows: more than a screen holds.
 constexpr qsizetype FirstRows = 256;
+constexpr int AnnounceMilliseconds = 100;
 } // namespace
 
 bool TADOQuery::FetchFor(int milliseconds)
@@ -173,7 +174,6 @@ void TADOQuery::LoadSlice()
 {
     if (!loading_)
         return;
-    const int first = buffer_.RowCount();
     bool more = false;
     try {
         more = FetchFor(SliceMilliseconds);
@@ -181,14 +181,24 @@ void TADOQuery::LoadSlice()
         // A load that fails keeps its rows and says so through LoadCut(); no box: F5 is silent.
         loadCut_ = true;
     }
-    const int last = buffer_.RowCount() - 1;
     if (!more) {
         loading_.reset();
         loadTimer_.stop();
     }
-    if (last >= first)
-        emit RowsAppended(first, last);
-    if (current_ < 0 && last >= 0)
+    // Each news of rows costs the views a relayout and a repaint: they hear of new rows a few
+    // times a second, which a moving scroll bar and count show as smoothly.
+    if (!loading_ || announced_.elapsed() >= AnnounceMilliseconds)
+        AnnounceRows();
+}
+
+void TADOQuery::AnnounceRows()
+{
+    const int first = rows_;
+    rows_ = buffer_.RowCount();
+    announced_.start();
+    if (rows_ > first)
+        emit RowsAppended(first, rows_ - 1);
+    if (current_ < 0 && rows_ > 0)
         SetCurrent(0);
     emit LoadingChanged();
 }
@@ -200,7 +210,8 @@ void TADOQuery::StopLoading()
     loading_.reset();
     loadTimer_.stop();
     loadCut_ = true;
-    emit LoadingChanged();
+    // The rows read so far are kept, and shown.
+    AnnounceRows();
 }
 
 QString TADOQuery::StatementText() const
@@ -274,7 +285,9 @@ void TADOQuery::Open()
     target_.reset();
     active_ = true;
     state_ = TDataSetState::dsBrowse;
-    current_ = buffer_.RowCount() > 0 ? 0 : -1;
+    rows_ = buffer_.RowCount();
+    announced_.start();
+    current_ = rows_ > 0 ? 0 : -1;
     NotifyActiveChanged();
     emit LoadingChanged();
 }
@@ -291,6 +304,7 @@ void TADOQuery::Close()
     fields_.clear();
     columns_.clear();
     buffer_.Reset(0);
+    rows_ = 0;
     current_ = -1;
     NotifyActiveChanged();
 }
@@ -336,7 +350,7 @@ void TADOQuery::MoveField(int from, int to)
 int TADOQuery::RecordCount() const
 {
     CheckActive();
-    return buffer_.RowCount();
+    return rows_;
 }
 
 int TADOQuery::RecNo() const
@@ -384,7 +398,7 @@ void TADOQuery::SetRecNo(int recNo)
     if (state_ == TDataSetState::dsInsert && !Modified() && row > current_)
         --row;
     CheckBrowseMode();
-    if (row >= 0 && row < buffer_.RowCount())
+    if (row >= 0 && row < rows_)
         SetCurrent(row);
 }
 
@@ -402,7 +416,7 @@ bool TADOQuery::FindFirst()
 {
     CheckActive();
     CheckBrowseMode();
-    if (buffer_.RowCount() == 0)
+    if (rows_ == 0)
         return false;
     SetCurrent(0);
     return true;
@@ -412,7 +426,7 @@ bool TADOQuery::FindNext()
 {
     CheckActive();
     CheckBrowseMode();
-    if (current_ + 1 >= buffer_.RowCount())
+    if (current_ + 1 >= rows_)
         return false;
     SetCurrent(current_ + 1);
     return true;
@@ -554,6 +568,7 @@ void TADOQuery::InsertBufferRow(int row)
 {
     emit RowInserting(row);
     buffer_.InsertRow(row);
+    ++rows_;
     emit RowInserted(row);
 }
 
@@ -561,9 +576,10 @@ void TADOQuery::RemoveBufferRow(int row)
 {
     emit RowRemoving(row);
     buffer_.RemoveRow(row);
+    --rows_;
     emit RowRemoved(row);
     // The row after the removed one takes its place, or the last when it was the last.
-    current_ = std::min(row, buffer_.RowCount() - 1);
+    current_ = std::min(row, rows_ - 1);
     NotifyCurrentRow();
 }
 

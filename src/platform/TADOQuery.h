@@ -6,6 +6,7 @@
 #include "platform/UpdatableStatement.h"
 #include "platform/WriteTarget.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QString>
@@ -118,6 +119,8 @@ public:
     TField* FindField(const QString& name) const;     // nullptr when there is none
     void MoveField(int from, int to);
 
+    // The rows loaded and shown; while a load runs, a few more may be in that the views have
+    // yet to hear of.
     int RecordCount() const;
     int RecNo() const;               // 1-based current row, 0 when there is none
     void SetRecNo(int recNo);
@@ -179,6 +182,8 @@ private:
     QString ConnectionName() const;
     void DropConnection();
     void LoadSlice();
+    // Tells the views of the rows loaded since they last heard.
+    void AnnounceRows();
     bool FetchFor(int milliseconds);
 
     QString name_;
@@ -197,6 +202,8 @@ private:
     bool loadCut_ = false;
     std::unique_ptr<RowSource> loading_;          // the rest of the result, while it loads
     QTimer loadTimer_;
+    int rows_ = 0;                                  // rows the views know of: all, once loaded
+    QElapsedTimer announced_;                       // since the views last heard of new rows
     RecordBuffer stored_;                           // the last written row, as read back
     std::vector<std::unique_ptr<TField>> fields_;
     int current_ = -1;

@@ -36,14 +36,14 @@ void TDataSource::SetDataSet(TADOQuery* query)
 // closed and reopened underneath; the views keep this shape until they are told the new one.
 void TDataSource::takeShape()
 {
-    rows_ = query_->Buffer().RowCount(); // a closed query holds no rows
+    rows_ = query_->Active() ? query_->RecordCount() : 0;
     columns_ = query_->FieldCount();
     markedRow_ = query_->CurrentRow();
 }
 
 bool TDataSource::holds(const QModelIndex& index) const
 {
-    return index.row() < query_->Buffer().RowCount();
+    return query_->Active() && index.row() < query_->RecordCount();
 }
 
 int TDataSource::rowCount(const QModelIndex& parent) const
