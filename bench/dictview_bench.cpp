@@ -27,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
 #include <random>
 #include <sqlite3.h>
 #include <vector>
@@ -179,13 +182,19 @@ QList<double> Child(const QStringList& arguments)
 
 void MeasureF5(const QString& path)
 {
-    std::vector<double> ours, base;
+    std::vector<double> ours, base, fresh, rest, megabytes;
     for (int i = 0; i < FreshRuns; ++i) {
         const QList<double> figures = Child({QStringLiteral("f5"), path, BenchDictionary::ContentTable});
         ours.push_back(figures.value(0));
         base.push_back(figures.value(1));
+        fresh.push_back(figures.value(2));
+        rest.push_back(figures.value(0) - figures.value(2));
+        megabytes.push_back(figures.value(3) / 1048576);
     }
     Report("F5", ours, base);
+    // What no program that keeps the rows escapes: the kernel handing out fresh zeroed pages.
+    std::printf("F5 fresh memory: %.1f ms to fault in the %.0f MB the rows take\n", Median(fresh), Median(megabytes));
+    Report("F5 without fresh memory", rest, base);
 }
 
 void MeasureFirstRows(const QString& path)
@@ -320,6 +329,20 @@ double UntilPaintedRows(const QElapsedTimer& start, QWidget* viewport, const std
     return at;
 }
 
+// Milliseconds to fault in bytes of fresh huge pages by writing them.
+double FaultIn(size_t bytes)
+{
+    constexpr size_t huge = size_t(2) << 20;
+    bytes = (bytes + huge - 1) / huge * huge;
+    void* memory = nullptr;
+    if (posix_memalign(&memory, huge, bytes) != 0)
+        return 0;
+    madvise(memory, bytes, MADV_HUGEPAGE);
+    const double elapsed = Milliseconds([&] { std::memset(memory, 1, bytes); });
+    std::free(memory);
+    return elapsed;
+}
+
 int RunChild(const QStringList& arguments)
 {
     const QString kind = arguments.value(0);
@@ -352,9 +375,14 @@ int RunChild(const QStringList& arguments)
     TMainForm& f = program.Form();
     QApplication::processEvents();
     if (kind == QLatin1String("f5")) {
-        // The floor runs in the same fresh process, right after, so both meet the same machine.
+        // The floor runs in the same fresh process, right after, so both meet the same machine;
+        // then the time to fault in as much fresh memory as the rows took, as the rows' buffer
+        // takes it.
+        const double before = Resident().first;
         const double ours = program.F5();
-        std::printf("%.3f %.3f\n", ours, Floor(path).Milliseconds(ContentStatement(table)));
+        const double grown = Resident().first - before;
+        const double floor = Floor(path).Milliseconds(ContentStatement(table));
+        std::printf("%.3f %.3f %.3f %.0f\n", ours, floor, FaultIn(size_t(grown)), grown);
     } else if (kind == QLatin1String("first-rows")) {
         QElapsedTimer start;
         start.start();
