@@ -30,19 +30,22 @@ void SavePendingEdits(std::initializer_list<TADOQuery*> queries)
 
 // Runs inside the grid's guarded dispatch, so the structure steps' errors reach the error
 // box. The key is never changed: the grid's own handling of it goes on afterwards.
-void TMainForm::DBGrid1KeyDown(quint16& Key, Qt::KeyboardModifiers Shift)
+void TMainForm::DBGrid1KeyDown(quint16& Key, Qt::KeyboardModifiers /*Shift*/)
 {
-    if (Key == VirtualKeys::Return && Opened == 1)
+    if (Key == VirtualKeys::Return && Opened == 1) {
+        // The user has moved on to another table's structure: a content load still running
+        // for the last F5 stops, keeping its rows.
+        ADOQuery4->StopLoading();
         RunStructureSteps(*this);
+    }
     if (Key == VirtualKeys::F5) {
         if (Opened == 1) {
             SavePendingEdits({ADOQuery4});
             if (!ContentStepsSucceeded(*this))
                 return;
+            // F5 ends with Enter's steps, while its own load goes on.
+            RunStructureSteps(*this);
         }
-        // F5 ends as Enter does, with a key of its own so the grid still sees F5.
-        quint16 enter = VirtualKeys::Return;
-        DBGrid1KeyDown(enter, Shift);
     }
     if (Key == VirtualKeys::F4)
         ShowFindDialog1IfOpened();
@@ -53,6 +56,7 @@ void TMainForm::DBGrid1DblClick()
     if (Opened != 1)
         return;
     SavePendingEdits({ADOQuery2, ADOQuery3});
+    ADOQuery4->StopLoading();
     try {
         RunStructureSteps(*this);
     } catch (...) {

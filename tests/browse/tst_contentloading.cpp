@@ -131,6 +131,16 @@ private slots:
         QApplication::processEvents();
         QCOMPARE(ContentRows(f), kept);
         QCOMPARE(box.Texts(), QStringList());
+
+        // Enter on another table stops a load too, keeping its rows.
+        PressKey(f, Qt::Key_F5);
+        QVERIFY(f.ADOQuery4->Loading());
+        SelectTable(f, "cl_client");
+        PressKey(f, Qt::Key_Return);
+        QVERIFY(!f.ADOQuery4->Loading());
+        QVERIFY(f.ContentStatus->text().startsWith("Загрузка остановлена, строк: "));
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
+        QCOMPARE(box.Texts(), QStringList());
     }
 
     // A load keeps no other client waiting: on SQLite the read holds no lock between slices.
