@@ -293,7 +293,8 @@ void RecordBuffer::AppendTextCell(Kind kind, QByteArrayView utf8)
 {
     char* out = Room(MaxHeader + size_t(utf8.size()));
     const size_t header = PutHeader(out, kind, std::uint64_t(utf8.size()));
-    std::memcpy(out + header, utf8.data(), size_t(utf8.size()));
+    if (!utf8.isEmpty()) // an empty text may have no bytes at all to copy from
+        std::memcpy(out + header, utf8.data(), size_t(utf8.size()));
     CellAppended(header + size_t(utf8.size()));
 }
 

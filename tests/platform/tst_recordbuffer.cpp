@@ -57,7 +57,7 @@ private slots:
             constexpr int rows = 200000;
             for (int i = 0; i < rows; ++i) {
                 buffer.AppendInteger(i);
-                if (i % 50000 == 7)
+                if (i % 10000 == 7) // past the point where chunks become huge pages
                     buffer.AppendText(QString(3 << 20, QChar(u'a' + i % 26)), RecordBuffer::Kind::Text);
                 else
                     buffer.AppendUtf8(QByteArray::number(i) + " строка");
