@@ -326,6 +326,27 @@ RecordBuffer::Cell RecordBuffer::CellAt(int row, int column) const
     return {at, size_t(SkipCell(at) - at)};
 }
 
+namespace {
+// A cell's value, from the start of its bytes.
+std::int64_t IntegerOf(const char* at)
+{
+    return UnZigZag(HeaderNumber(at));
+}
+
+double RealOf(const char* at)
+{
+    double v;
+    std::memcpy(&v, at + 1, sizeof v);
+    return v;
+}
+
+QUtf8StringView Utf8Of(const char* at)
+{
+    const std::uint64_t length = HeaderNumber(at);
+    return QUtf8StringView(at, qsizetype(length));
+}
+} // namespace
+
 RecordBuffer::Kind RecordBuffer::KindAt(int row, int column) const
 {
     return KindOf(CellAt(row, column).at);
@@ -333,44 +354,42 @@ RecordBuffer::Kind RecordBuffer::KindAt(int row, int column) const
 
 std::int64_t RecordBuffer::IntegerAt(int row, int column) const
 {
-    const char* at = CellAt(row, column).at;
-    return UnZigZag(HeaderNumber(at));
+    return IntegerOf(CellAt(row, column).at);
 }
 
 double RecordBuffer::RealAt(int row, int column) const
 {
-    double v;
-    std::memcpy(&v, CellAt(row, column).at + 1, sizeof v);
-    return v;
+    return RealOf(CellAt(row, column).at);
 }
 
 QUtf8StringView RecordBuffer::Utf8At(int row, int column) const
 {
-    const char* at = CellAt(row, column).at;
-    const std::uint64_t length = HeaderNumber(at);
-    return QUtf8StringView(at, qsizetype(length));
+    return Utf8Of(CellAt(row, column).at);
 }
 
+// The row is walked once for the kind and the value together: a painted cell asks for both.
 QVariant RecordBuffer::ValueAt(int row, int column) const
 {
-    switch (KindAt(row, column)) {
+    const char* at = CellAt(row, column).at;
+    switch (KindOf(at)) {
     case Kind::Null: return {};
-    case Kind::Integer: return QVariant(qlonglong(IntegerAt(row, column)));
-    case Kind::Real: return QVariant(RealAt(row, column));
+    case Kind::Integer: return QVariant(qlonglong(IntegerOf(at)));
+    case Kind::Real: return QVariant(RealOf(at));
     case Kind::Text:
-    case Kind::NumericText: return QVariant(Utf8At(row, column).toString());
+    case Kind::NumericText: return QVariant(Utf8Of(at).toString());
     }
     return {};
 }
 
 QString RecordBuffer::DisplayText(int row, int column) const
 {
-    switch (KindAt(row, column)) {
+    const char* at = CellAt(row, column).at;
+    switch (KindOf(at)) {
     case Kind::Null: return {};
-    case Kind::Integer: return QString::number(IntegerAt(row, column));
-    case Kind::Real: return QString::number(RealAt(row, column), 'g', QLocale::FloatingPointShortest);
+    case Kind::Integer: return QString::number(IntegerOf(at));
+    case Kind::Real: return QString::number(RealOf(at), 'g', QLocale::FloatingPointShortest);
     case Kind::Text:
-    case Kind::NumericText: return Utf8At(row, column).toString();
+    case Kind::NumericText: return Utf8Of(at).toString();
     }
     return {};
 }

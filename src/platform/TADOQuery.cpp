@@ -147,7 +147,8 @@ TADOQuery::TADOQuery(const QString& name, QObject* parent) : QObject(parent), na
 
 TADOQuery::~TADOQuery()
 {
-    StopLoading();
+    // The load's statement goes before the connection it runs on; no view hears of it.
+    DropLoad();
     DropConnection();
 }
 
@@ -181,10 +182,8 @@ void TADOQuery::LoadSlice()
         // A load that fails keeps its rows and says so through LoadCut(); no box: F5 is silent.
         loadCut_ = true;
     }
-    if (!more) {
-        loading_.reset();
-        loadTimer_.stop();
-    }
+    if (!more)
+        DropLoad();
     // Each news of rows costs the views a relayout and a repaint: they hear of new rows a few
     // times a second, which a moving scroll bar and count show as smoothly.
     if (!loading_ || announced_.elapsed() >= AnnounceMilliseconds)
@@ -203,12 +202,17 @@ void TADOQuery::AnnounceRows()
     emit LoadingChanged();
 }
 
+void TADOQuery::DropLoad()
+{
+    loading_.reset();
+    loadTimer_.stop();
+}
+
 void TADOQuery::StopLoading()
 {
     if (!loading_)
         return;
-    loading_.reset();
-    loadTimer_.stop();
+    DropLoad();
     loadCut_ = true;
     // The rows read so far are kept, and shown.
     AnnounceRows();
@@ -297,7 +301,8 @@ void TADOQuery::Close()
     if (!active_)
         return;
     CheckBrowseMode();
-    StopLoading();
+    // The rows go with the result: the views are not first told of rows about to be dropped.
+    DropLoad();
     loadCut_ = false;
     active_ = false;
     state_ = TDataSetState::dsInactive;

@@ -182,6 +182,8 @@ private:
     QString ConnectionName() const;
     void DropConnection();
     void LoadSlice();
+    // Ends the load without a word to the views.
+    void DropLoad();
     // Tells the views of the rows loaded since they last heard.
     void AnnounceRows();
     bool FetchFor(int milliseconds);
