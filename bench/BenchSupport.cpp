@@ -2,7 +2,7 @@
 
 #include "app/TMainForm.h"
 #include "connection/TFSelCon.h"
-#include "platform/TADOQuery.h"
+#include "platform/dataset/TADOQuery.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "ServerData.h"
 
 #include "app/TMainForm.h"
-#include "platform/TADOQuery.h"
+#include "platform/dataset/TADOQuery.h"
 
 #include <QtGlobal>
 #include <cstdio>

@@ -9,11 +9,11 @@
 
 #include "app/TMainForm.h"
 #include "browse/Statements.h"
-#include "platform/Application.h"
-#include "platform/SqliteDecode.h"
-#include "platform/TADOQuery.h"
-#include "platform/TDBGrid.h"
-#include "platform/TFindDialog.h"
+#include "platform/core/Application.h"
+#include "platform/sql/sqlite/SqliteDecode.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/TDBGrid.h"
+#include "platform/widgets/TFindDialog.h"
 
 #include <QApplication>
 #include <QDir>

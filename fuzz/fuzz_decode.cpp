@@ -1,7 +1,7 @@
 // decode with any number and kind of arguments: an answer that is one of its result
 // arguments (or NULL), or a clear error, and never a crash or a leak.
 #include "FuzzSupport.h"
-#include "platform/SqliteDecode.h"
+#include "platform/sql/sqlite/SqliteDecode.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

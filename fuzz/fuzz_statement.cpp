@@ -2,7 +2,7 @@
 // calls updatable must name only what stands in the text, and, where SQLite can run the
 // statement, must agree with SQLite on the one table and the column behind each result.
 #include "FuzzSupport.h"
-#include "platform/UpdatableStatement.h"
+#include "platform/dataset/UpdatableStatement.h"
 
 #include <QStringList>
 

@@ -3,11 +3,11 @@
 
 #include "browse/ViewSteps.h"
 #include "connection/TFSelCon.h"
-#include "platform/Application.h"
-#include "platform/TADOQuery.h"
-#include "platform/TDBGrid.h"
-#include "platform/TDataSource.h"
-#include "platform/TSplitter.h"
+#include "platform/core/Application.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/TDBGrid.h"
+#include "platform/widgets/TDataSource.h"
+#include "platform/widgets/TSplitter.h"
 
 #include <QComboBox>
 #include <QFrame>

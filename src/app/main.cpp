@@ -3,8 +3,8 @@
 #include "connection/CredentialStore.h"
 #include "connection/InitialSettings.h"
 #include "connection/TFSelCon.h"
-#include "platform/Application.h"
-#include "platform/Translations.h"
+#include "platform/core/Application.h"
+#include "platform/core/Translations.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         MainForm = mainForm.get();
         selCon = std::make_unique<TFSelCon>();
         FSelCon = selCon.get();
-        DatabaseBackend::SetLimits(ReadConnectionLimits());
+        Connections::SetLimits(ReadConnectionLimits());
         const InitialSettings initial = ReadInitialSettings();
         FSelCon->tns->setEditText(initial.dataSource);
         FSelCon->id->setText(initial.user);

@@ -1,5 +1,5 @@
 #include "app/TMainForm.h"
-#include "platform/TADOQuery.h"
+#include "platform/dataset/TADOQuery.h"
 
 // The content grid keeps the query's own answer to a failed save or edit: the error goes on
 // to the error box, and the row stays in edit with what the user typed.

@@ -1,6 +1,6 @@
 #include "browse/LoadStatus.h"
 
-#include "platform/TADOQuery.h"
+#include "platform/dataset/TADOQuery.h"
 
 #include <QLabel>
 

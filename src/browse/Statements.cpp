@@ -1,7 +1,7 @@
 #include "browse/Statements.h"
 
 #include "browse/TableNameRule.h"
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 QString TableListStatement()
 {

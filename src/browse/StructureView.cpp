@@ -4,7 +4,7 @@
 #include "browse/Statements.h"
 #include "browse/TableListRow.h"
 #include "browse/ViewSteps.h"
-#include "platform/TADOQuery.h"
+#include "platform/dataset/TADOQuery.h"
 
 #include <QLabel>
 

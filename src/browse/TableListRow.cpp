@@ -1,8 +1,8 @@
 #include "browse/TableListRow.h"
 
-#include "platform/Exceptions.h"
-#include "platform/TADOQuery.h"
-#include "platform/TDBGrid.h"
+#include "platform/core/Exceptions.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/TDBGrid.h"
 
 namespace TableListRow {
 

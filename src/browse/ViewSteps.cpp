@@ -1,7 +1,7 @@
 #include "browse/ViewSteps.h"
 
-#include "platform/TADOQuery.h"
-#include "platform/TDBGrid.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/TDBGrid.h"
 
 void ClearStatement(TADOQuery& query)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ConnectionAttributes.h"
+#include "platform/sql/ConnectionAttributes.h"
 
 #include <QString>
 

@@ -33,10 +33,10 @@ InitialSettings ReadInitialSettings()
     return s;
 }
 
-DatabaseBackend::Limits ReadConnectionLimits()
+Connections::Limits ReadConnectionLimits()
 {
     const QSettings ini = Ini();
-    DatabaseBackend::Limits limits;
+    Connections::Limits limits;
     limits.connect = Seconds(ini, QStringLiteral("Limits/ConnectSeconds"), limits.connect);
     limits.lockWait = Seconds(ini, QStringLiteral("Limits/LockWaitSeconds"), limits.lockWait);
     return limits;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/DatabaseBackend.h"
+#include "platform/sql/Connections.h"
 
 #include <QString>
 
@@ -17,4 +17,4 @@ InitialSettings ReadInitialSettings();
 
 // How long connecting and waiting for a lock may take, from dictview.ini's [Limits]
 // ConnectSeconds and LockWaitSeconds; a missing or unusable value keeps the default.
-DatabaseBackend::Limits ReadConnectionLimits();
+Connections::Limits ReadConnectionLimits();

@@ -4,8 +4,8 @@
 #include "connection/ConnectionString.h"
 #include "connection/PresetFile.h"
 #include "connection/TFSelCon.h"
-#include "platform/TADOQuery.h"
-#include "platform/TDBGrid.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/TDBGrid.h"
 
 void TMainForm::Open1Click()
 {

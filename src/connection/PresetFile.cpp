@@ -1,7 +1,7 @@
 #include "connection/PresetFile.h"
 
 #include "connection/CredentialStore.h"
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -3,7 +3,7 @@
 #include "app/TMainForm.h"
 #include "connection/CredentialStore.h"
 #include "connection/PresetFile.h"
-#include "platform/Application.h"
+#include "platform/core/Application.h"
 
 #include <QApplication>
 #include <QComboBox>

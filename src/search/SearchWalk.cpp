@@ -1,7 +1,7 @@
 #include "search/SearchWalk.h"
 
-#include "platform/TADOQuery.h"
-#include "platform/TDBGrid.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/TDBGrid.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

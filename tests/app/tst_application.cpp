@@ -1,5 +1,5 @@
-#include "platform/Application.h"
-#include "platform/Exceptions.h"
+#include "platform/core/Application.h"
+#include "platform/core/Exceptions.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

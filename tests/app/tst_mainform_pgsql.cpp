@@ -1,5 +1,5 @@
 #include "app/TMainForm.h"
-#include "platform/TDBGrid.h"
+#include "platform/widgets/TDBGrid.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "app/TMainForm.h"
-#include "platform/TFindDialog.h"
-#include "platform/Translations.h"
+#include "platform/widgets/TFindDialog.h"
+#include "platform/core/Translations.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 // Asking for a table's structure as a user does, and the display widths the views set.
 
 #include "app/TMainForm.h"
-#include "platform/TADOQuery.h"
-#include "platform/TDBGrid.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/TDBGrid.h"
 #include "support/TestSupport.h"
 
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "browse/Statements.h"
 #include "browse/TableNameRule.h"
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <QTest>
 #include <limits>

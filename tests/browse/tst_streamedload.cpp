@@ -1,6 +1,7 @@
 #include "editing/EditingFixture.h"
-#include "platform/DatabaseBackend.h"
-#include "platform/RowSource.h"
+#include "platform/sql/dispatch/Connect.h"
+#include "platform/sql/dispatch/RowSources.h"
+#include "platform/sql/RowSource.h"
 
 #include <QElapsedTimer>
 #include <functional>
@@ -106,16 +107,16 @@ insert into streamed_schema.streamed_values values
   (5, null, null, null, null, null, null, null, null, null, null, null, null, null);
 )");
         const QString sql = QStringLiteral("select * from streamed_values order by k -- a comment at the end");
-        DatabaseBackend::Run(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
+        Connections::RunReconnectingOnce(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
             QSqlQuery("set search_path = streamed_schema, public", connection);
             if (!session.isEmpty())
                 QVERIFY(QSqlQuery(connection).exec(session));
-            const auto whole = RowSource::Run(connection, sql);
-            const auto streamed = RowSource::Stream(connection, sql);
+            const auto whole = RowSources::Execute(connection, sql);
+            const auto streamed = RowSources::Stream(connection, sql);
             QCOMPARE(CopyBackends(db), 1);
             QCOMPARE(Everything(*streamed), Everything(*whole));
         });
-        DatabaseBackend::Disconnect(Loader);
+        Connections::Disconnect(Loader);
         QVERIFY(WaitFor([&] { return CopyBackends(db) == 0; }));
     }
 
@@ -123,20 +124,20 @@ insert into streamed_schema.streamed_values values
     void statementsCopyRefuses()
     {
         Database db(Backend::QPSQL);
-        DatabaseBackend::Run(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
+        Connections::RunReconnectingOnce(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
             RecordBuffer buffer;
-            const auto shown = RowSource::Stream(connection, "show timezone");
+            const auto shown = RowSources::Stream(connection, "show timezone");
             buffer.Reset(1);
             shown->FetchAll(buffer);
             QCOMPARE(buffer.DisplayText(0, 0), QString("Asia/Tokyo"));
             try {
-                RowSource::Stream(connection, "select * from no_such_table");
+                RowSources::Stream(connection, "select * from no_such_table");
                 QFAIL("a missing table streamed");
             } catch (const EDatabaseError& e) {
                 QVERIFY2(e.Message().contains("no_such_table"), qPrintable(e.Message()));
             }
         });
-        DatabaseBackend::Disconnect(Loader);
+        Connections::Disconnect(Loader);
     }
 
     // The first rows are in while the server still sends the rest, and the driver's
@@ -215,12 +216,12 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
 )");
         const QString bound = "select k, v, n, f, d, ts, w from bound_values order by k";
         const QString piecewise = "select k, v, n, f, d, ts, w, long from bound_values order by k";
-        DatabaseBackend::Run(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
+        Connections::RunReconnectingOnce(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
             RecordBuffer arrays, pieces;
-            const auto a = RowSource::Stream(connection, bound);
+            const auto a = RowSources::Stream(connection, bound);
             arrays.Reset(int(a->Columns().size()));
             a->FetchAll(arrays);
-            const auto p = RowSource::Run(connection, piecewise);
+            const auto p = RowSources::Execute(connection, piecewise);
             pieces.Reset(int(p->Columns().size()));
             p->FetchAll(pieces);
             QCOMPARE(arrays.RowCount(), 1300);
@@ -234,7 +235,7 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             QCOMPARE(arrays.ValueAt(99, 6).toString(), QString(1000, u'w'));
             QCOMPARE(pieces.ValueAt(1299, 7).toString().size(), 1300);
         });
-        DatabaseBackend::Disconnect(Loader);
+        Connections::Disconnect(Loader);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "app/TMainForm.h"
 #include "editing/EditingFixture.h"
-#include "platform/DatabaseBackend.h"
-#include "platform/Exceptions.h"
+#include "platform/sql/Connections.h"
+#include "platform/core/Exceptions.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -122,7 +122,7 @@ void AddServerRows()
 class TestConnectionFaults : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { DatabaseBackend::SetLimits({Limit, Limit}); }
+    void initTestCase() { Connections::SetLimits({Limit, Limit}); }
 
     // Connections dropped by a restart are opened again: Enter, F5 and Open work at once.
     void commandsWorkAtTheFirstTryAfterARestart_data() { AddServerRows(); }

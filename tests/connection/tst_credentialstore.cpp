@@ -1,7 +1,7 @@
 #include "connection/CredentialStore.h"
 #include "connection/InitialSettings.h"
 #include "connection/PresetFile.h"
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/TMainForm.h"
 #include "connection/CredentialStore.h"
 #include "connection/TFSelCon.h"
-#include "platform/TDBGrid.h"
+#include "platform/widgets/TDBGrid.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>

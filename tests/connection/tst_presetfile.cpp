@@ -1,5 +1,5 @@
 #include "connection/PresetFile.h"
-#include "platform/Exceptions.h"
+#include "platform/core/Exceptions.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 // and the database behind it read back through a connection of its own.
 
 #include "connection/ConnectionString.h"
-#include "platform/TADOQuery.h"
-#include "platform/TDBGrid.h"
-#include "platform/TDataSource.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/TDBGrid.h"
+#include "platform/widgets/TDataSource.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "EditingFixture.h"
 
 #include "app/TMainForm.h"
-#include "platform/Exceptions.h"
-#include "platform/VirtualKeys.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/VirtualKeys.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

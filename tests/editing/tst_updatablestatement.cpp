@@ -1,4 +1,4 @@
-#include "platform/UpdatableStatement.h"
+#include "platform/dataset/UpdatableStatement.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "browse/Statements.h"
 #include "connection/ConnectionString.h"
-#include "platform/Exceptions.h"
-#include "platform/TADOQuery.h"
+#include "platform/core/Exceptions.h"
+#include "platform/dataset/TADOQuery.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "connection/ConnectionString.h"
-#include "platform/ConnectionAttributes.h"
+#include "platform/sql/ConnectionAttributes.h"
 
 #include <QTest>
 

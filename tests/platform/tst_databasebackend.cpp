@@ -1,13 +1,14 @@
 #include "connection/ConnectionString.h"
-#include "platform/DatabaseBackend.h"
-#include "platform/Exceptions.h"
-#include "platform/TADOQuery.h"
+#include "platform/sql/DataSources.h"
+#include "platform/sql/DatabaseErrors.h"
+#include "platform/core/Exceptions.h"
+#include "platform/dataset/TADOQuery.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
-using DatabaseBackend::Kind;
+using DataSources::Kind;
 
 class TestDatabaseBackend : public QObject {
     Q_OBJECT
@@ -37,7 +38,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, password);
         QFETCH(QString, masked);
-        QCOMPARE(DatabaseBackend::MaskPassword(text, password), masked);
+        QCOMPARE(DatabaseErrors::MaskPassword(text, password), masked);
     }
 
     void dataSourceChoosesTheDriver_data()
@@ -61,7 +62,7 @@ private slots:
     {
         QFETCH(QString, dataSource);
         QFETCH(Kind, kind);
-        const DatabaseBackend::Target target = DatabaseBackend::Choose(dataSource);
+        const DataSources::Target target = DataSources::Choose(dataSource);
         QCOMPARE(target.kind, kind);
         QCOMPARE(target.location, dataSource);
     }
@@ -83,7 +84,7 @@ private slots:
     void odbcNamesThatCouldAddAttributesAreRefused()
     {
         QFETCH(QString, dataSource);
-        QVERIFY_THROWS_EXCEPTION(EDatabaseError, DatabaseBackend::Choose(dataSource));
+        QVERIFY_THROWS_EXCEPTION(EDatabaseError, DataSources::Choose(dataSource));
         TADOQuery query("ADOQuery1");
         query.SetConnectionString(BuildConnectionString(dataSource, "u", "p"));
         query.SQLAdd("select 1");

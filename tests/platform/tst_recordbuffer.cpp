@@ -1,4 +1,4 @@
-#include "platform/RecordBuffer.h"
+#include "platform/sql/RecordBuffer.h"
 
 #include <QTest>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "app/TMainForm.h"
-#include "platform/TADOQuery.h"
-#include "platform/TDBGrid.h"
-#include "platform/TFindDialog.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/TDBGrid.h"
+#include "platform/widgets/TFindDialog.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "platform/Exceptions.h"
-#include "platform/TFindDialog.h"
+#include "platform/core/Exceptions.h"
+#include "platform/widgets/TFindDialog.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "platform/Application.h"
+#include "platform/core/Application.h"
 
 #include <QProcess>
 #include <QSqlDatabase>
@@ -168,8 +168,8 @@ ErrorBoxCapture::~ErrorBoxCapture()
 
 #include "app/TMainForm.h"
 #include "connection/TFSelCon.h"
-#include "platform/TADOQuery.h"
-#include "platform/TDBGrid.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/TDBGrid.h"
 
 #include <QApplication>
 #include <QComboBox>

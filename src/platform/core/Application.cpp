@@ -1,0 +1,90 @@
+#include "platform/core/Application.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QWidget>
+#include <malloc.h>
+
+namespace Application {
+
+namespace {
+
+QString& TitleStorage()
+{
+    static QString title;
+    return title;
+}
+
+void ShowErrorBox(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+ErrorSink& Sink()
+{
+    static ErrorSink sink = ShowErrorBox;
+    return sink;
+}
+
+} // namespace
+
+QString TitleFromExecutable(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0)
+        name.truncate(dot);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString ErrorBoxText(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + u'.';
+    return message;
+}
+
+void MapLargeAllocations()
+{
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
+void SetTitle(const QString& title)
+{
+    TitleStorage() = title;
+}
+
+const QString& Title()
+{
+    return TitleStorage();
+}
+
+void SetErrorSink(ErrorSink sink)
+{
+    Sink() = sink ? std::move(sink) : ErrorSink(ShowErrorBox);
+}
+
+void ShowException(std::exception_ptr error)
+{
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        return;
+    } catch (const Exception& e) {
+        message = e.Message();
+    } catch (...) {
+    }
+    Sink()(Title(), ErrorBoxText(message));
+}
+
+} // namespace Application

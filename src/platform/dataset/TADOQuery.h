@@ -1,0 +1,191 @@
+#pragma once
+
+#include "platform/dataset/PendingChange.h"
+#include "platform/dataset/TField.h"
+#include "platform/sql/RecordBuffer.h"
+#include "platform/dataset/ResultLoader.h"
+#include "platform/dataset/UpdatableStatement.h"
+#include "platform/dataset/WriteTarget.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QTimer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class EDatabaseError;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+// What a post-error or edit-error handler decides: raise the error (the default), drop it
+// silently, or try once more.
+enum class TDataAction { daFail, daAbort, daRetry };
+
+// A statement and its whole result held client-side, over a connection of its own.
+class TADOQuery : public QObject {
+    Q_OBJECT
+public:
+    explicit TADOQuery(const QString& name, QObject* parent = nullptr);
+    ~TADOQuery() override;
+
+    const QString& ConnectionString() const { return connectionString_; }
+    void SetConnectionString(const QString& connectionString);
+    // Lets go of the connection, so the next Open connects afresh; only while closed.
+    void CloseConnection();
+
+    // The statement as lines; any change closes the query.
+    const QStringList& SQL() const { return sql_; }
+    void SQLClear();
+    void SQLAdd(const QString& line);
+
+    void Open();
+    // A query that loads incrementally shows its first rows at once and brings the rest in
+    // slices from the event loop, so the window never stops answering.
+    void SetIncremental(bool incremental) { incremental_ = incremental; }
+    bool Loading() const { return loading_ != nullptr; }
+    // Whether the last load ended before the result's last row (stopped, or failed).
+    bool LoadCut() const { return loadCut_; }
+    // Stops a load in progress, keeping the rows loaded so far.
+    void StopLoading();
+    // Ends an edit in progress first; when its row cannot be saved, the query stays open.
+    void Close();
+    bool Active() const { return active_; }
+
+    // Editing: changes are written to the statement's base table row by row, when the row is
+    // posted (which moving to another row, closing and searching do by themselves).
+    TDataSetState State() const { return state_; }
+    bool Modified() const { return pending_ && pending_->Modified(); }
+    bool CanModify() const;                         // some column can be written back
+    void Edit();
+    void Insert();                                  // a new empty row before the current one
+    void Delete();                                  // removes the current row from the table at once
+    void Post();
+    void Cancel();
+    // Ends an edit in progress: a changed row is saved, an edit that changed nothing cancelled.
+    void CheckBrowseMode();
+
+    // Raised when posting or starting an edit fails, before the error goes on; the handler
+    // may change the action.
+    using ErrorEvent = std::function<void(TADOQuery* DataSet, const EDatabaseError& E, TDataAction& Action)>;
+    ErrorEvent OnPostError;
+    ErrorEvent OnEditError;
+
+    int FieldCount() const { return int(fields_.size()); }
+    TField* Fields(int index) const;                  // by position, nullptr beyond the last
+    TField* FieldByName(const QString& name) const;   // throws when there is none
+    TField* FindField(const QString& name) const;     // nullptr when there is none
+    void MoveField(int from, int to);
+
+    // The rows loaded and shown; while a load runs, a few more may be in that the views have
+    // yet to hear of.
+    int RecordCount() const;
+    int RecNo() const;               // 1-based current row, 0 when there is none
+    void SetRecNo(int recNo);
+    bool IsEmpty() const { return RecordCount() == 0; }
+    void First();
+    void Next();
+    bool FindFirst();
+    bool FindNext();
+
+    // Batches changes: views follow the rows, fields and current row once, when the last
+    // batch ends, so a command that closes, reopens and resizes a result re-lays its grid
+    // out once.
+    void DisableControls();
+    void EnableControls();
+
+    // Read access for views and fields, by row (0-based) and loaded column.
+    const RecordBuffer& Buffer() const { return buffer_; }
+    int CurrentRow() const { return current_; }
+    // The text a cell shows: what was typed, in a row being edited.
+    QString DisplayText(int row, int column) const;
+    // What was typed into that cell of the row being edited, if anything.
+    const QVariant* EditedValue(int row, int column) const;
+
+signals:
+    void ActiveChanged();       // opened or closed: the rows and fields are new
+    void FieldsChanged();       // display widths or field order
+    void CurrentRowChanged(int row);
+    void StateChanged();
+    void RowChanged(int row);   // its values, as shown
+    void RowInserting(int row);
+    void RowInserted(int row);
+    void RowRemoving(int row);
+    void RowRemoved(int row);
+    void RowsAppended(int first, int last); // loaded after the query opened
+    void LoadingChanged();                  // a load began, advanced or ended
+
+private:
+    friend class TField;
+    void CheckActive() const;
+    void CheckNotEmpty() const;
+    void CheckUpdatable() const;
+    void SetCurrent(int row);
+    void NotifyCurrentRow();
+    void NotifyActiveChanged();
+    void NotifyFieldsChanged();
+    void InsertBufferRow(int row);
+    void RemoveBufferRow(int row);
+    PendingChange ChangeOf(PendingChange::Operation operation, int row) const;
+    // Writes change; the row as the database stored it lands in stored_ (empty when unknown).
+    void Write(const PendingChange& change);
+    void TakeStoredRow(const PendingChange& change);
+    void SetFieldValue(const TField& field, QVariant value);
+    bool CanModifyColumn(int column) const;
+    const UpdatableStatement& Statement() const;
+    const std::vector<std::optional<UpdatableStatement::Identifier>>& BaseColumns() const;
+    template <class Step>
+    void WithErrorEvent(const ErrorEvent& event, Step&& step);
+    QString StatementText() const;
+    QString ConnectionName() const;
+    void DropConnection();
+    void StartLoad(QSqlDatabase& db);
+    void LoadSlice();
+    // Ends the load without a word to the views.
+    void DropLoad();
+    // Tells the views of the rows loaded since they last heard.
+    void AnnounceRows();
+    bool FetchFor(int milliseconds);
+
+    QString name_;
+    QString connectionString_;
+    QStringList sql_;
+    bool active_ = false;
+    TDataSetState state_ = TDataSetState::dsInactive;
+    RecordBuffer buffer_;
+    std::vector<ResultColumn> columns_;     // as loaded
+    std::optional<PendingChange> pending_;          // the current row's edit or insert
+    // Worked out from the statement on first need, not at open: most results are only read.
+    mutable std::optional<UpdatableStatement> statement_;
+    mutable std::optional<std::vector<std::optional<UpdatableStatement::Identifier>>> baseColumns_;
+    std::optional<WriteTarget> target_;
+    bool incremental_ = false;
+    bool loadCut_ = false;
+    std::unique_ptr<RowSource> loading_;          // the rest of the result, while it loads
+    QTimer loadTimer_;
+    int rows_ = 0;                                  // rows the views know of: all, once loaded
+    QElapsedTimer announced_;                       // since the views last heard of new rows
+    RecordBuffer stored_;                           // the last written row, as read back
+    std::vector<std::unique_ptr<TField>> fields_;
+    int current_ = -1;
+    int disableCount_ = 0;
+    bool moveDeferred_ = false;
+    bool activeDeferred_ = false;
+    bool fieldsDeferred_ = false;
+};
+
+// Keeps a query's views still for the length of a scope.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(TADOQuery& query) : query_(query) { query_.DisableControls(); }
+    ~ControlsDisabled() { query_.EnableControls(); }
+    ControlsDisabled(const ControlsDisabled&) = delete;
+    ControlsDisabled& operator=(const ControlsDisabled&) = delete;
+
+private:
+    TADOQuery& query_;
+};

@@ -1,0 +1,81 @@
+#include "platform/dataset/TADOQuery.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <QElapsedTimer>
+
+namespace {
+// A slice is short enough that keys, paints and resizes never wait for it noticeably.
+constexpr int SliceMilliseconds = 15;
+constexpr qsizetype RowsPerStep = 256;
+// What opening reads before the window gets its first rows: more than a screen holds.
+constexpr qsizetype FirstRows = 256;
+constexpr int AnnounceMilliseconds = 100;
+} // namespace
+
+void TADOQuery::StartLoad(QSqlDatabase& db)
+{
+    loading_ = ResultLoader::StartStream(db, StatementText(), buffer_);
+    columns_ = loading_->Columns();
+    if (loading_->Fetch(buffer_, FirstRows))
+        loadTimer_.start();
+    else
+        loading_.reset();
+}
+
+bool TADOQuery::FetchFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool more = true;
+    while (more && clock.elapsed() < milliseconds)
+        more = loading_->Fetch(buffer_, RowsPerStep);
+    return more;
+}
+
+void TADOQuery::LoadSlice()
+{
+    if (!loading_)
+        return;
+    bool more = false;
+    try {
+        more = FetchFor(SliceMilliseconds);
+    } catch (const EDatabaseError&) {
+        // A load that fails keeps its rows and says so through LoadCut(); no box: F5 is silent.
+        loadCut_ = true;
+    }
+    if (!more)
+        DropLoad();
+    // Each news of rows costs the views a relayout and a repaint: they hear of new rows a few
+    // times a second, which a moving scroll bar and count show as smoothly.
+    if (!loading_ || announced_.elapsed() >= AnnounceMilliseconds)
+        AnnounceRows();
+}
+
+void TADOQuery::AnnounceRows()
+{
+    const int first = rows_;
+    rows_ = buffer_.RowCount();
+    announced_.start();
+    if (rows_ > first)
+        emit RowsAppended(first, rows_ - 1);
+    if (current_ < 0 && rows_ > 0)
+        SetCurrent(0);
+    emit LoadingChanged();
+}
+
+void TADOQuery::DropLoad()
+{
+    loading_.reset();
+    loadTimer_.stop();
+}
+
+void TADOQuery::StopLoading()
+{
+    if (!loading_)
+        return;
+    DropLoad();
+    loadCut_ = true;
+    // The rows read so far are kept, and shown.
+    AnnounceRows();
+}

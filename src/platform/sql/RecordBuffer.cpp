@@ -1,0 +1,446 @@
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE // mremap
+#endif
+#include "platform/sql/RecordBuffer.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <sys/mman.h>
+
+namespace {
+
+// A cell begins with a tag byte: its kind in the low bits and, above them, a text's length
+// or a whole number (zigzagged) when it is small, else a mark that a varint follows.
+constexpr unsigned KindBits = 3;
+constexpr std::uint64_t Inline = 31;
+constexpr size_t MaxHeader = 1 + 10;
+constexpr int OffsetBits = 40;
+constexpr std::uint64_t OffsetMask = (std::uint64_t(1) << OffsetBits) - 1;
+
+using Kind = RecordBuffer::Kind;
+
+size_t PutHeader(char* out, Kind kind, std::uint64_t n)
+{
+    if (n < Inline) {
+        out[0] = char(std::uint8_t(kind) | (n << KindBits));
+        return 1;
+    }
+    out[0] = char(std::uint8_t(kind) | (Inline << KindBits));
+    size_t i = 1;
+    for (; n >= 0x80; n >>= 7)
+        out[i++] = char(n | 0x80);
+    out[i++] = char(n);
+    return i;
+}
+
+Kind KindOf(const char* cell)
+{
+    return Kind(std::uint8_t(*cell) & ((1u << KindBits) - 1));
+}
+
+// The number of a cell's header; at is moved past the header.
+std::uint64_t HeaderNumber(const char*& at)
+{
+    const std::uint64_t small = std::uint8_t(*at++) >> KindBits;
+    if (small < Inline)
+        return small;
+    std::uint64_t n = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = std::uint8_t(*at++);
+        n |= std::uint64_t(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return n;
+    }
+}
+
+std::uint64_t ZigZag(std::int64_t v)
+{
+    return (std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63);
+}
+
+std::int64_t UnZigZag(std::uint64_t z)
+{
+    return std::int64_t(z >> 1) ^ -std::int64_t(z & 1);
+}
+
+const char* SkipCell(const char* at)
+{
+    const Kind kind = KindOf(at);
+    const std::uint64_t n = HeaderNumber(at);
+    switch (kind) {
+    case Kind::Real: return at + sizeof(double);
+    case Kind::Text:
+    case Kind::NumericText: return at + n;
+    default: return at;
+    }
+}
+
+size_t PutReal(char* out, double v)
+{
+    out[0] = char(Kind::Real);
+    std::memcpy(out + 1, &v, sizeof v);
+    return 1 + sizeof v;
+}
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD, as any converter makes it.
+size_t Utf8Length(QStringView text)
+{
+    size_t n = 0;
+    const char16_t* s = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(s[i + 1]))
+            n += 4, ++i;
+        else
+            n += 3;
+    }
+    return n;
+}
+
+void EncodeUtf8(QStringView text, char* out)
+{
+    const char16_t* s = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = s[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(s[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), s[++i]);
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        } else {
+            if (QChar::isSurrogate(c))
+                c = QChar::ReplacementCharacter;
+            *out++ = char(0xE0 | (c >> 12));
+        }
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsWholeNumberType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::SChar:
+    case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// One cell's bytes for a value typed into the grid or bound back.
+QByteArray EncodeCell(const QVariant& value, bool numericColumn)
+{
+    QByteArray cell(MaxHeader + sizeof(double), Qt::Uninitialized);
+    if (value.isNull()) {
+        cell.truncate(PutHeader(cell.data(), Kind::Null, 0));
+    } else if (IsWholeNumberType(value.typeId())) {
+        cell.truncate(PutHeader(cell.data(), Kind::Integer, ZigZag(value.toLongLong())));
+    } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        cell.truncate(PutReal(cell.data(), value.toDouble()));
+    } else {
+        const QByteArray utf8 = value.toString().toUtf8();
+        const Kind kind = numericColumn ? Kind::NumericText : Kind::Text;
+        cell.truncate(PutHeader(cell.data(), kind, std::uint64_t(utf8.size())));
+        cell.append(utf8);
+    }
+    return cell;
+}
+
+} // namespace
+
+void RecordBuffer::FreeChunk::operator()(char* data) const
+{
+    std::free(data);
+}
+
+RecordBuffer::Chunk RecordBuffer::NewChunk(size_t capacity, bool hugePages)
+{
+    void* data = nullptr;
+    if (!hugePages) {
+        data = std::malloc(capacity);
+    } else {
+        capacity = (capacity + ChunkSize - 1) / ChunkSize * ChunkSize;
+        if (posix_memalign(&data, ChunkSize, capacity) != 0)
+            data = nullptr;
+#ifdef MADV_HUGEPAGE
+        else
+            madvise(data, capacity, MADV_HUGEPAGE);
+#endif
+    }
+    if (!data)
+        throw std::bad_alloc();
+    return {std::unique_ptr<char, FreeChunk>(static_cast<char*>(data)), 0, capacity};
+}
+
+RecordBuffer::~RecordBuffer()
+{
+    FreeIndex();
+}
+
+void RecordBuffer::FreeIndex()
+{
+    if (rows_)
+        munmap(rows_, rowCapacity_ * sizeof(std::uint64_t));
+    rows_ = nullptr;
+    rowCapacity_ = 0;
+}
+
+void RecordBuffer::Reset(int columnCount)
+{
+    columns_ = columnCount;
+    appendColumn_ = 0;
+    rowStart_ = 0;
+    rowCount_ = 0;
+    activeChunk_ = 0;
+    size_t held = rowCapacity_ * sizeof(std::uint64_t);
+    for (Chunk& chunk : chunks_) {
+        chunk.used = 0;
+        held += chunk.capacity;
+    }
+    if (held > RetainedBytes) {
+        chunks_.clear();
+        chunks_.shrink_to_fit();
+        FreeIndex();
+    }
+}
+
+// The index lives in pages of its own, so growing it remaps them instead of copying: a copy
+// of a ten-million-row index would stall the window for tens of milliseconds.
+void RecordBuffer::GrowIndex()
+{
+    const size_t capacity = std::max<size_t>(4096, rowCapacity_ * 2);
+    const size_t bytes = capacity * sizeof(std::uint64_t);
+    void* grown = rows_ ? mremap(rows_, rowCapacity_ * sizeof(std::uint64_t), bytes, MREMAP_MAYMOVE)
+                        : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (grown == MAP_FAILED)
+        throw std::bad_alloc();
+    rows_ = static_cast<std::uint64_t*>(grown);
+    rowCapacity_ = capacity;
+}
+
+char* RecordBuffer::Room(size_t bytes)
+{
+    if (chunks_.empty() || chunks_[activeChunk_].used + bytes > chunks_[activeChunk_].capacity) {
+        // Cells of the row being appended move along, so that a row never spans two chunks.
+        const bool moving = !chunks_.empty() && appendColumn_ > 0;
+        const char* partial = moving ? chunks_[activeChunk_].data.get() + rowStart_ : nullptr;
+        const size_t partialBytes = moving ? chunks_[activeChunk_].used - rowStart_ : 0;
+        const size_t need = partialBytes + bytes;
+        size_t next = chunks_.empty() ? 0 : activeChunk_ + 1;
+        while (next < chunks_.size() && chunks_[next].capacity < need)
+            ++next;
+        if (next == chunks_.size())
+            chunks_.push_back(NewChunk(std::max(chunks_.empty() ? FirstChunkSize : ChunkSize, need),
+                                       chunks_.size() * ChunkSize >= HugeAfter));
+        if (moving) {
+            std::memcpy(chunks_[next].data.get(), partial, partialBytes);
+            chunks_[activeChunk_].used = rowStart_;
+        }
+        chunks_[next].used = partialBytes;
+        rowStart_ = 0;
+        activeChunk_ = next;
+    }
+    Chunk& chunk = chunks_[activeChunk_];
+    if (appendColumn_ == 0)
+        rowStart_ = chunk.used;
+    return chunk.data.get() + chunk.used;
+}
+
+void RecordBuffer::CellAppended(size_t bytes)
+{
+    chunks_[activeChunk_].used += bytes;
+    if (++appendColumn_ < columns_)
+        return;
+    appendColumn_ = 0;
+    if (rowCount_ == rowCapacity_)
+        GrowIndex();
+    rows_[rowCount_++] = (std::uint64_t(activeChunk_) << OffsetBits) | std::uint64_t(rowStart_);
+}
+
+void RecordBuffer::AppendNull()
+{
+    CellAppended(PutHeader(Room(1), Kind::Null, 0));
+}
+
+void RecordBuffer::AppendInteger(std::int64_t v)
+{
+    CellAppended(PutHeader(Room(MaxHeader), Kind::Integer, ZigZag(v)));
+}
+
+void RecordBuffer::AppendReal(double v)
+{
+    CellAppended(PutReal(Room(1 + sizeof v), v));
+}
+
+void RecordBuffer::AppendTextCell(Kind kind, QByteArrayView utf8)
+{
+    char* out = Room(MaxHeader + size_t(utf8.size()));
+    const size_t header = PutHeader(out, kind, std::uint64_t(utf8.size()));
+    if (!utf8.isEmpty()) // an empty text may have no bytes at all to copy from
+        std::memcpy(out + header, utf8.data(), size_t(utf8.size()));
+    CellAppended(header + size_t(utf8.size()));
+}
+
+void RecordBuffer::AppendUtf8(QByteArrayView utf8, Kind kind)
+{
+    AppendTextCell(kind, utf8);
+}
+
+void RecordBuffer::AppendText(QStringView text, Kind kind)
+{
+    const size_t length = Utf8Length(text);
+    char* out = Room(MaxHeader + length);
+    const size_t header = PutHeader(out, kind, length);
+    EncodeUtf8(text, out + header);
+    CellAppended(header + length);
+}
+
+const char* RecordBuffer::RowAt(int row) const
+{
+    const std::uint64_t ref = rows_[row];
+    return chunks_[size_t(ref >> OffsetBits)].data.get() + (ref & OffsetMask);
+}
+
+RecordBuffer::Cell RecordBuffer::CellAt(int row, int column) const
+{
+    const char* at = RowAt(row);
+    for (int c = 0; c < column; ++c)
+        at = SkipCell(at);
+    return {at, size_t(SkipCell(at) - at)};
+}
+
+namespace {
+// A cell's value, from the start of its bytes.
+std::int64_t IntegerOf(const char* at)
+{
+    return UnZigZag(HeaderNumber(at));
+}
+
+double RealOf(const char* at)
+{
+    double v;
+    std::memcpy(&v, at + 1, sizeof v);
+    return v;
+}
+
+QUtf8StringView Utf8Of(const char* at)
+{
+    const std::uint64_t length = HeaderNumber(at);
+    return QUtf8StringView(at, qsizetype(length));
+}
+} // namespace
+
+RecordBuffer::Kind RecordBuffer::KindAt(int row, int column) const
+{
+    return KindOf(CellAt(row, column).at);
+}
+
+std::int64_t RecordBuffer::IntegerAt(int row, int column) const
+{
+    return IntegerOf(CellAt(row, column).at);
+}
+
+double RecordBuffer::RealAt(int row, int column) const
+{
+    return RealOf(CellAt(row, column).at);
+}
+
+QUtf8StringView RecordBuffer::Utf8At(int row, int column) const
+{
+    return Utf8Of(CellAt(row, column).at);
+}
+
+// The row is walked once for the kind and the value together: a painted cell asks for both.
+QVariant RecordBuffer::ValueAt(int row, int column) const
+{
+    const char* at = CellAt(row, column).at;
+    switch (KindOf(at)) {
+    case Kind::Null: return {};
+    case Kind::Integer: return QVariant(qlonglong(IntegerOf(at)));
+    case Kind::Real: return QVariant(RealOf(at));
+    case Kind::Text:
+    case Kind::NumericText: return QVariant(Utf8Of(at).toString());
+    }
+    return {};
+}
+
+QString RecordBuffer::DisplayText(int row, int column) const
+{
+    const char* at = CellAt(row, column).at;
+    switch (KindOf(at)) {
+    case Kind::Null: return {};
+    case Kind::Integer: return QString::number(IntegerOf(at));
+    case Kind::Real: return QString::number(RealOf(at), 'g', QLocale::FloatingPointShortest);
+    case Kind::Text:
+    case Kind::NumericText: return Utf8Of(at).toString();
+    }
+    return {};
+}
+
+std::uint64_t RecordBuffer::StoreRow(QByteArrayView cells)
+{
+    char* out = Room(size_t(cells.size()));
+    std::memcpy(out, cells.data(), size_t(cells.size()));
+    chunks_[activeChunk_].used += size_t(cells.size());
+    return (std::uint64_t(activeChunk_) << OffsetBits) | std::uint64_t(rowStart_);
+}
+
+// An edited row is stored anew; the old bytes stay until the buffer is reset, which costs a
+// few bytes per edit and keeps every other row where it is.
+void RecordBuffer::ReplaceCell(int row, int column, QByteArrayView cell)
+{
+    const char* begin = RowAt(row);
+    const Cell old = CellAt(row, column);
+    const char* end = old.at + old.size;
+    for (int c = column + 1; c < columns_; ++c)
+        end = SkipCell(end);
+    QByteArray cells;
+    cells.reserve(qsizetype(end - begin) + cell.size());
+    cells.append(begin, old.at - begin).append(cell).append(old.at + old.size, end - (old.at + old.size));
+    rows_[row] = StoreRow(cells);
+}
+
+void RecordBuffer::SetValue(int row, int column, const QVariant& value, bool numericColumn)
+{
+    ReplaceCell(row, column, EncodeCell(value, numericColumn));
+}
+
+void RecordBuffer::CopyCell(int row, int column, const RecordBuffer& from, int fromRow, int fromColumn)
+{
+    const Cell cell = from.CellAt(fromRow, fromColumn);
+    ReplaceCell(row, column, QByteArrayView(cell.at, qsizetype(cell.size)));
+}
+
+void RecordBuffer::InsertRow(int row)
+{
+    // Every cell NULL: a tag of kind Null and nothing after it is a zero byte.
+    const std::uint64_t ref = StoreRow(QByteArray(columns_, '\0'));
+    if (rowCount_ == rowCapacity_)
+        GrowIndex();
+    std::memmove(rows_ + row + 1, rows_ + row, (rowCount_ - size_t(row)) * sizeof(std::uint64_t));
+    rows_[row] = ref;
+    ++rowCount_;
+}
+
+void RecordBuffer::RemoveRow(int row)
+{
+    std::memmove(rows_ + row, rows_ + row + 1, (rowCount_ - size_t(row) - 1) * sizeof(std::uint64_t));
+    --rowCount_;
+}

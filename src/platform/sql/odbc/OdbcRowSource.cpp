@@ -1,0 +1,396 @@
+#include "platform/sql/odbc/OdbcRowSource.h"
+
+#include "platform/sql/DatabaseErrors.h"
+#include "platform/sql/NativeHandles.h"
+#include "platform/core/Exceptions.h"
+#include "platform/sql/RowSource.h"
+
+#include <QSqlDriver>
+#include <algorithm>
+#include <cstring>
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's wide characters are UTF-16");
+
+enum class Read { Integer, Decimal, Text };
+
+Read ReadOf(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_BIGINT: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT: return Read::Integer;
+    // Floats too: a driver's own text is exact where its double may not be (Oracle's
+    // NUMBER, reported as a float), and the shortest exact text where it is.
+    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_DECIMAL: case SQL_NUMERIC: return Read::Decimal;
+    default: return Read::Text;
+    }
+}
+
+// Long texts and binaries (Oracle's CLOB and BLOB) have no "=", and a driver that does not
+// know a type (psqlODBC's json) cannot promise one.
+bool Comparable(SQLSMALLINT type, const QString& typeName)
+{
+    if (type == SQL_LONGVARBINARY)
+        return false;
+    static const QStringList uncomparable = {"json", "xml", "unknown", "clob", "nclob", "blob", "long", "long raw"};
+    return !uncomparable.contains(typeName.toLower());
+}
+
+QString FromWide(const SQLWCHAR* text, qsizetype length)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+// The diagnostics of a handle, in the driver's own words, as an error of the connection.
+EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlDatabase& db)
+{
+    QStringList messages;
+    QStringList states;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6];
+        SQLINTEGER native = 0;
+        SQLWCHAR message[1024];
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &native, message,
+                                            SQLSMALLINT(std::size(message)), &length);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        messages << FromWide(message, std::min<qsizetype>(length, qsizetype(std::size(message)) - 1)).trimmed();
+        states << FromWide(state, 5);
+    }
+    messages.removeAll(QString());
+    const QString text = messages.isEmpty() ? QStringLiteral("The ODBC driver reported an error without a message")
+                                            : messages.join(u' ');
+    return DatabaseErrors::Error(text, states.join(u' '), db);
+}
+
+// A statement of its own on the ODBC driver's connection, whole numbers read as integers and
+// every other value as the driver's text: the driver's QVariants would turn decimals into
+// doubles and timestamps into milliseconds.
+class OdbcRowSource : public RowSource {
+public:
+    OdbcRowSource(QSqlDatabase& db, const QString& sql, const QVariantList& values) : db_(db)
+    {
+        SQLHDBC connection = NativeHandles::OdbcHandle(db);
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement_.handle)))
+            throw Diagnostics(SQL_HANDLE_DBC, connection, db);
+        const std::u16string text = sql.toStdU16String();
+        auto* wide = reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str()));
+        SQLRETURN rc;
+        if (values.isEmpty()) {
+            rc = SQLExecDirectW(stmt_, wide, SQLINTEGER(text.size()));
+        } else {
+            Check(SQLPrepareW(stmt_, wide, SQLINTEGER(text.size())));
+            parameters_.reserve(size_t(values.size()));
+            for (int i = 0; i < values.size(); ++i)
+                Bind(SQLUSMALLINT(i + 1), values[i]);
+            rc = SQLExecute(stmt_);
+        }
+        if (rc != SQL_NO_DATA)
+            Check(rc);
+        if (rc != SQL_NO_DATA)
+            SQLRowCount(stmt_, &affected_);
+        Describe();
+    }
+
+    bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override
+    {
+        if (done_ || columns_.empty())
+            return false;
+        for (qsizetype row = 0; row < maxRows; ++row) {
+            if (!bound_ || next_ == fetched_) {
+                const SQLRETURN rc = SQLFetch(stmt_);
+                if (rc == SQL_NO_DATA || (bound_ && SQL_SUCCEEDED(rc) && fetched_ == 0)) {
+                    done_ = true;
+                    return false;
+                }
+                Check(rc);
+                next_ = 0;
+            }
+            if (bound_) {
+                // A row the driver could not convert has no values: its error, as SQLGetData's.
+                if (rowStatus_[next_] == SQL_ROW_ERROR)
+                    throw Diagnostics(SQL_HANDLE_STMT, stmt_, db_);
+                for (size_t i = 0; i < bindings_.size(); ++i)
+                    AppendBound(buffer, i, next_);
+                ++next_;
+            } else {
+                for (SQLUSMALLINT i = 0; i < SQLUSMALLINT(reads_.size()); ++i)
+                    AppendValue(buffer, i);
+            }
+        }
+        return true;
+    }
+
+    qint64 AffectedRows() const override { return affected_; }
+
+private:
+    struct Binding {
+        std::vector<char> values;
+        std::vector<SQLLEN> indicators;
+        SQLLEN width = 0;
+    };
+
+    struct Parameter {
+        SQLBIGINT integer = 0;
+        double real = 0;
+        std::u16string text;
+        SQLLEN indicator = 0;
+    };
+
+    void Check(SQLRETURN rc) const
+    {
+        if (!SQL_SUCCEEDED(rc))
+            throw Diagnostics(SQL_HANDLE_STMT, stmt_, db_);
+    }
+
+    void Bind(SQLUSMALLINT index, const QVariant& value)
+    {
+        Parameter& p = parameters_.emplace_back();
+        const int type = value.typeId();
+        if (!value.isNull() && (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::Bool)) {
+            p.integer = value.toLongLong();
+            Check(SQLBindParameter(stmt_, index, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0, &p.integer, 0,
+                                   &p.indicator));
+        } else if (!value.isNull() && type == QMetaType::Double) {
+            p.real = value.toDouble();
+            Check(SQLBindParameter(stmt_, index, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &p.real, 0,
+                                   &p.indicator));
+        } else {
+            // Oracle takes at most 4000 characters as a VARCHAR value.
+            p.text = value.toString().toStdU16String();
+            const SQLULEN length = std::max<SQLULEN>(p.text.size(), 1);
+            p.indicator = value.isNull() ? SQL_NULL_DATA : SQLLEN(p.text.size() * sizeof(char16_t));
+            Check(SQLBindParameter(stmt_, index, SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                   length > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR, length, 0,
+                                   const_cast<char16_t*>(p.text.c_str()), p.indicator < 0 ? 0 : p.indicator,
+                                   &p.indicator));
+        }
+    }
+
+    void Describe()
+    {
+        SQLSMALLINT count = 0;
+        Check(SQLNumResultCols(stmt_, &count));
+        std::vector<SQLLEN> widths;
+        for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
+            SQLWCHAR name[256];
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            Check(SQLDescribeColW(stmt_, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size, &digits,
+                                  &nullable));
+            SQLWCHAR typeName[128] = {};
+            SQLSMALLINT typeNameBytes = 0;
+            SQLColAttributeW(stmt_, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameBytes, nullptr);
+            const Read read = ReadOf(type);
+            ResultColumn c;
+            c.name = FromWide(name, std::min<qsizetype>(nameLength, qsizetype(std::size(name)) - 1));
+            c.numeric = read != Read::Text && type != SQL_BIT;
+            c.comparable = Comparable(type, FromWide(typeName, typeNameBytes / qsizetype(sizeof(SQLWCHAR))));
+            c.displayWidth = c.numeric ? ColumnWidths::Number
+                : size > 0 && size < 100000 ? ColumnWidths::Clamp(int(size)) : ColumnWidths::Text;
+            columns_.push_back(c);
+            reads_.push_back(read);
+            widths.push_back(BoundWidth(type, size, read));
+        }
+        if (count > 0)
+            BindArrays(widths);
+    }
+
+    // The C type a column is bound as: numbers' texts are plain ASCII, so they skip the
+    // round through UTF-16 that other texts take.
+    static SQLSMALLINT BoundType(Read read)
+    {
+        switch (read) {
+        case Read::Integer: return SQL_C_SBIGINT;
+        case Read::Decimal: return SQL_C_CHAR;
+        case Read::Text: return SQL_C_WCHAR;
+        }
+        return SQL_C_WCHAR;
+    }
+
+    // Bytes for one value of a column as its bound type, or 0 for a column whose values
+    // must be read piece by piece (long texts and binaries, types the driver does not know).
+    // A text's declared size counts characters, and one outside the first plane takes two
+    // UTF-16 units; the floor of 64 characters holds any number's or instant's text whatever
+    // size the driver declares for it (psqlODBC says 28 for an unconstrained numeric). A value
+    // longer still stops the fetch with an error: it is never cut.
+    static SQLLEN BoundWidth(SQLSMALLINT type, SQLULEN size, Read read)
+    {
+        constexpr SQLULEN LongestText = 4000;
+        constexpr SQLULEN LeastUnits = 64;
+        switch (type) {
+        case SQL_BIGINT: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT:
+            return sizeof(SQLBIGINT);
+        case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_DECIMAL: case SQL_NUMERIC:
+        // Drivers answer an ODBC 2 environment with the old codes of the instants.
+        case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIME:
+        case SQL_TIMESTAMP: case SQL_GUID:
+        case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
+            if (size > LongestText)
+                return 0;
+            return SQLLEN(std::max(2 * size + 1, LeastUnits) * (read == Read::Decimal ? 1 : sizeof(SQLWCHAR)));
+        default:
+            return 0;
+        }
+    }
+
+    // Rows fetched in arrays into buffers bound column by column, where every column's
+    // values have a size that a buffer can hold; otherwise each value is read on its own.
+    void BindArrays(const std::vector<SQLLEN>& widths)
+    {
+        constexpr SQLULEN ArrayRows = 512;
+        if (std::find(widths.begin(), widths.end(), 0) != widths.end())
+            return;
+        if (!SQL_SUCCEEDED(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArrayRows), 0)))
+            return;
+        Check(SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0));
+        rowStatus_.resize(ArrayRows);
+        Check(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_STATUS_PTR, rowStatus_.data(), 0));
+        bindings_.resize(widths.size());
+        for (size_t i = 0; i < widths.size(); ++i) {
+            Binding& b = bindings_[i];
+            b.width = widths[i];
+            b.values.resize(size_t(b.width) * ArrayRows);
+            b.indicators.resize(ArrayRows);
+            Check(SQLBindCol(stmt_, SQLUSMALLINT(i + 1), BoundType(reads_[i]), b.values.data(), b.width,
+                             b.indicators.data()));
+        }
+        bound_ = true;
+    }
+
+    void AppendBound(RecordBuffer& buffer, size_t i, SQLULEN row)
+    {
+        const Binding& b = bindings_[i];
+        const SQLLEN indicator = b.indicators[row];
+        const char* value = b.values.data() + size_t(b.width) * row;
+        if (indicator == SQL_NULL_DATA) {
+            buffer.AppendNull();
+            return;
+        }
+        if (reads_[i] != Read::Integer && (indicator == SQL_NO_TOTAL || indicator >= b.width)) {
+            AppendReread(buffer, i, row);
+            return;
+        }
+        switch (reads_[i]) {
+        case Read::Integer: {
+            SQLBIGINT integer;
+            std::memcpy(&integer, value, sizeof integer);
+            buffer.AppendInteger(integer);
+            return;
+        }
+        case Read::Decimal:
+            buffer.AppendUtf8(QByteArrayView(value, indicator), RecordBuffer::Kind::NumericText);
+            return;
+        case Read::Text:
+            buffer.AppendText(QStringView(reinterpret_cast<const char16_t*>(value), indicator / qsizetype(sizeof(SQLWCHAR))),
+                              RecordBuffer::Kind::Text);
+            return;
+        }
+    }
+
+    // A value longer than its buffer (a driver that declares 255 characters for PostgreSQL's
+    // varchar of any length) is read again whole from its row; where the driver cannot
+    // position on a row of the array, the fetch stops with an error: a value is never cut.
+    void AppendReread(RecordBuffer& buffer, size_t i, SQLULEN row)
+    {
+        if (!SQL_SUCCEEDED(SQLSetPos(stmt_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+            throw DatabaseErrors::Error(
+                QStringLiteral("The ODBC driver gave column %1 a value longer than its declared size")
+                    .arg(columns_[i].name), QString(), db_);
+        if (!ReadText(SQLUSMALLINT(i + 1)))
+            buffer.AppendNull();
+        else
+            buffer.AppendText(text_, reads_[i] == Read::Decimal ? RecordBuffer::Kind::NumericText
+                                                                : RecordBuffer::Kind::Text);
+    }
+
+    void AppendValue(RecordBuffer& buffer, SQLUSMALLINT i)
+    {
+        const SQLUSMALLINT column = i + 1;
+        SQLLEN indicator = 0;
+        switch (reads_[i]) {
+        case Read::Integer: {
+            SQLBIGINT value = 0;
+            Check(SQLGetData(stmt_, column, SQL_C_SBIGINT, &value, 0, &indicator));
+            indicator == SQL_NULL_DATA ? buffer.AppendNull() : buffer.AppendInteger(value);
+            return;
+        }
+        case Read::Decimal:
+        case Read::Text:
+            if (!ReadText(column))
+                buffer.AppendNull();
+            else
+                buffer.AppendText(text_, reads_[i] == Read::Decimal ? RecordBuffer::Kind::NumericText
+                                                                    : RecordBuffer::Kind::Text);
+            return;
+        }
+    }
+
+    // The value as text into text_, in pieces as long as the driver has more; false for NULL.
+    bool ReadText(SQLUSMALLINT column)
+    {
+        text_.clear();
+        for (;;) {
+            SQLWCHAR piece[2048];
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = SQLGetData(stmt_, column, SQL_C_WCHAR, piece, sizeof piece, &indicator);
+            if (rc == SQL_NO_DATA)
+                return true;
+            Check(rc);
+            if (indicator == SQL_NULL_DATA)
+                return false;
+            const qsizetype room = qsizetype(std::size(piece)) - 1;
+            const bool whole = indicator != SQL_NO_TOTAL && indicator / qsizetype(sizeof(SQLWCHAR)) <= room;
+            text_ += FromWide(piece, whole ? indicator / qsizetype(sizeof(SQLWCHAR)) : room);
+            if (whole)
+                return true;
+        }
+    }
+
+    // Freed also when the constructor fails.
+    struct Statement {
+        SQLHSTMT handle = SQL_NULL_HSTMT;
+        ~Statement()
+        {
+            if (handle != SQL_NULL_HSTMT)
+                SQLFreeHandle(SQL_HANDLE_STMT, handle);
+        }
+    };
+
+    QSqlDatabase db_;
+    Statement statement_;
+    const SQLHSTMT& stmt_ = statement_.handle;
+    std::vector<Parameter> parameters_;
+    std::vector<Read> reads_;
+    QString text_;
+    std::vector<Binding> bindings_;
+    std::vector<SQLUSMALLINT> rowStatus_;
+    SQLULEN fetched_ = 0;
+    SQLULEN next_ = 0;
+    bool bound_ = false;
+    SQLLEN affected_ = 0;
+    bool done_ = false;
+};
+
+} // namespace
+
+namespace OdbcRows {
+
+std::unique_ptr<RowSource> Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    return std::make_unique<OdbcRowSource>(db, sql, values);
+}
+
+// Whether rows come from the server as they are fetched is the driver's own setting: Oracle's
+// fetches ahead in blocks, while psqlODBC reads the whole result before the statement returns
+// unless its data source says UseDeclareFetch=1 (with Fetch=N rows a block). The data source
+// is only ever a name here, so that stays the administrator's choice.
+std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)
+{
+    return Execute(db, sql, {});
+}
+
+} // namespace OdbcRows

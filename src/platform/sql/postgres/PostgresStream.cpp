@@ -1,0 +1,275 @@
+#include "platform/sql/postgres/PostgresRowSource.h"
+
+#include "platform/sql/NativeHandles.h"
+#include "platform/core/Exceptions.h"
+#include "platform/sql/postgres/PostgresValues.h"
+#include "platform/sql/RowSource.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <libpq-fe.h>
+#include <poll.h>
+
+namespace {
+
+using PostgresValues::Read;
+
+struct ResultDeleter {
+    void operator()(PGresult* result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// A connection of the load's own: the driver's stays free for the edits made meanwhile.
+// Closing it mid-load cancels the statement first, so that no backend goes on producing
+// rows for a socket nobody reads.
+class LoadConnection {
+public:
+    explicit LoadConnection(PGconn* connection) : connection_(connection) {}
+    LoadConnection(const LoadConnection&) = delete;
+    LoadConnection& operator=(const LoadConnection&) = delete;
+    ~LoadConnection()
+    {
+        if (PQtransactionStatus(connection_) == PQTRANS_ACTIVE) {
+            if (PGcancel* cancel = PQgetCancel(connection_)) {
+                char message[256];
+                PQcancel(cancel, message, sizeof message);
+                PQfreeCancel(cancel);
+            }
+        }
+        PQfinish(connection_);
+    }
+    PGconn* Get() const { return connection_; }
+
+private:
+    PGconn* connection_;
+};
+
+// The settings the driver's session made for itself (the driver sets the date style, the
+// encoding and the bytea format on connect; a user may have set the time zone or the search
+// path), made again on the load's connection, so that it writes every value's text as the
+// driver's connection would and finds the same tables. Made with set_config after connecting:
+// a setting in the startup packet's options would lose to the client's own (PGTZ and the like).
+bool CarrySession(PGconn* driver, PGconn* load)
+{
+    const Result statement(PQexec(driver, "select 'select ' || string_agg(format('set_config(%L, %L, false)', name, "
+                                          "setting), ', ') from pg_settings where source in ('client', 'session')"));
+    if (PQresultStatus(statement.get()) != PGRES_TUPLES_OK || PQntuples(statement.get()) != 1)
+        return false;
+    if (PQgetisnull(statement.get(), 0, 0))
+        return true;
+    const Result made(PQexec(load, PQgetvalue(statement.get(), 0, 0)));
+    return PQresultStatus(made.get()) == PGRES_TUPLES_OK;
+}
+
+// A second connection as the driver's was made: same server, database, user and password.
+std::unique_ptr<LoadConnection> Connect(PGconn* driver)
+{
+    PQconninfoOption* info = PQconninfo(driver);
+    if (!info)
+        return nullptr;
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    for (PQconninfoOption* o = info; o->keyword; ++o) {
+        if (o->val) {
+            keywords.push_back(o->keyword);
+            values.push_back(o->val);
+        }
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    auto connection = std::make_unique<LoadConnection>(PQconnectdbParams(keywords.data(), values.data(), 0));
+    PQconninfoFree(info);
+    if (PQstatus(connection->Get()) != CONNECTION_OK || !CarrySession(driver, connection->Get()))
+        return nullptr;
+    return connection;
+}
+
+// The rows of one query as the server streams them through COPY in its text format, read
+// as they arrive: libpq never holds more than the rows not yet taken.
+class PostgresStream : public RowSource {
+public:
+    PostgresStream(const QSqlDatabase& db, std::unique_ptr<LoadConnection> connection,
+                   std::vector<ResultColumn> columns, std::vector<Read> reads)
+        : db_(db), connection_(std::move(connection)), reads_(std::move(reads))
+    {
+        columns_ = std::move(columns);
+    }
+
+    bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override
+    {
+        if (done_)
+            return false;
+        PGconn* c = connection_->Get();
+        bool consumed = false;
+        bool waited = false;
+        for (qsizetype n = 0; n < maxRows;) {
+            char* row = nullptr;
+            const int length = PQgetCopyData(c, &row, 1);
+            if (length > 0) {
+                AppendRow(buffer, row, length);
+                PQfreemem(row);
+                ++n;
+                consumed = false;
+            } else if (length == 0) {
+                if (consumed) {
+                    // Nothing more has come yet: the window goes on with what is in.
+                    if (n > 0 || waited)
+                        return true;
+                    WaitForInput(c);
+                    waited = true;
+                }
+                if (!PQconsumeInput(c))
+                    throw PostgresValues::Error(nullptr, c, db_);
+                consumed = true;
+            } else {
+                Finish(c);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    qint64 AffectedRows() const override { return affected_; }
+
+private:
+    // A short wait for the server's next rows, so that a load that has taken everything
+    // the server has sent gives the processor to the server instead of spinning.
+    static void WaitForInput(PGconn* c)
+    {
+        constexpr int WaitMilliseconds = 2;
+        pollfd socket{PQsocket(c), POLLIN, 0};
+        poll(&socket, 1, WaitMilliseconds);
+    }
+
+    // The end of the rows, or the error that ended them early.
+    void Finish(PGconn* c)
+    {
+        done_ = true;
+        const Result result(PQgetResult(c));
+        const bool failed = PQresultStatus(result.get()) != PGRES_COMMAND_OK;
+        if (!failed)
+            affected_ = std::atoll(PQcmdTuples(result.get()));
+        while (PGresult* rest = PQgetResult(c))
+            PQclear(rest);
+        if (failed)
+            throw PostgresValues::Error(result.get(), c, db_);
+    }
+
+    // One line of COPY's text format: values separated by tabs, NULL as \N, and a backslash
+    // before any character that would break the line or the separators.
+    void AppendRow(RecordBuffer& buffer, const char* row, int length)
+    {
+        const char* end = row + length;
+        if (end > row && end[-1] == '\n')
+            --end;
+        const char* value = row;
+        for (size_t i = 0; i < reads_.size(); ++i) {
+            const char* tab = static_cast<const char*>(std::memchr(value, '\t', size_t(end - value)));
+            const char* stop = tab ? tab : end;
+            if ((tab == nullptr) != (i + 1 == reads_.size()))
+                throw EDatabaseError(QStringLiteral("The server sent a row of another shape than its columns"));
+            const QByteArrayView text(value, stop - value);
+            if (text == QByteArrayView("\\N"))
+                buffer.AppendNull();
+            else if (std::memchr(value, '\\', size_t(stop - value)))
+                PostgresValues::Append(buffer, reads_[i], Unescaped(text));
+            else
+                PostgresValues::Append(buffer, reads_[i], text);
+            value = stop + 1;
+        }
+    }
+
+    QByteArrayView Unescaped(QByteArrayView text)
+    {
+        unescaped_.clear();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != '\\' || i + 1 == text.size()) {
+                unescaped_ += text[i];
+                continue;
+            }
+            const char c = text[++i];
+            switch (c) {
+            case 'b': unescaped_ += '\b'; break;
+            case 'f': unescaped_ += '\f'; break;
+            case 'n': unescaped_ += '\n'; break;
+            case 'r': unescaped_ += '\r'; break;
+            case 't': unescaped_ += '\t'; break;
+            case 'v': unescaped_ += '\v'; break;
+            case 'x':
+                unescaped_ += char(Digits(text, i, 16, 2));
+                break;
+            default:
+                if (c >= '0' && c <= '7') {
+                    --i;
+                    unescaped_ += char(Digits(text, i, 8, 3));
+                } else {
+                    unescaped_ += c;
+                }
+            }
+        }
+        return unescaped_;
+    }
+
+    // Up to count digits in base after position i (a \x or an octal escape); i ends on the last.
+    static int Digits(QByteArrayView text, qsizetype& i, int base, int count)
+    {
+        int value = 0;
+        for (int taken = 0; taken < count && i + 1 < text.size(); ++taken) {
+            const char c = text[i + 1];
+            const int digit = c >= '0' && c <= '9' ? c - '0'
+                : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10 : base;
+            if (digit >= base)
+                break;
+            value = value * base + digit;
+            ++i;
+        }
+        return value;
+    }
+
+    QSqlDatabase db_;
+    std::unique_ptr<LoadConnection> connection_;
+    std::vector<Read> reads_;
+    QByteArray unescaped_;
+    qint64 affected_ = 0;
+    bool done_ = false;
+};
+
+// The load's connection with the query's rows under way, or nothing where the query cannot
+// stream so (a statement that COPY refuses, one that returns no rows, a connection the
+// server turns away): the whole result is then read as any other statement's.
+std::unique_ptr<RowSource> StartCopy(QSqlDatabase& db, const QString& sql)
+{
+    std::unique_ptr<LoadConnection> connection = Connect(NativeHandles::PostgresHandle(db));
+    if (!connection)
+        return nullptr;
+    PGconn* c = connection->Get();
+    const QByteArray statement = sql.toUtf8();
+    const Result prepared(PQprepare(c, "", statement.constData(), 0, nullptr));
+    if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+        return nullptr;
+    const Result description(PQdescribePrepared(c, ""));
+    if (PQresultStatus(description.get()) != PGRES_COMMAND_OK || PQnfields(description.get()) == 0)
+        return nullptr;
+    std::vector<ResultColumn> columns;
+    std::vector<Read> reads;
+    PostgresValues::Describe(description.get(), columns, reads);
+    // On lines of their own, so that a comment at the statement's end comments out nothing.
+    const Result copy(PQexec(c, ("copy (\n" + statement + "\n) to stdout").constData()));
+    if (PQresultStatus(copy.get()) != PGRES_COPY_OUT)
+        return nullptr;
+    return std::make_unique<PostgresStream>(db, std::move(connection), std::move(columns), std::move(reads));
+}
+
+} // namespace
+
+namespace PostgresRows {
+
+std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)
+{
+    if (auto stream = StartCopy(db, sql))
+        return stream;
+    return Execute(db, sql, {});
+}
+
+} // namespace PostgresRows

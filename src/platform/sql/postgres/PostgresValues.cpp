@@ -1,0 +1,98 @@
+#include "platform/sql/postgres/PostgresValues.h"
+
+#include "platform/sql/DatabaseErrors.h"
+
+#include <charconv>
+#include <libpq-fe.h>
+
+namespace {
+
+// Type numbers of PostgreSQL's built-in types (pg_type.oid), fixed across versions.
+enum Oid : unsigned {
+    Int8 = 20, Int2 = 21, Int4 = 23, ObjectId = 26, Json = 114, Xml = 142, Point = 600, Lseg = 601, Path = 602,
+    Box = 603, Polygon = 604, Line = 628, Float4 = 700, Float8 = 701, Circle = 718, Money = 790, Bpchar = 1042,
+    Varchar = 1043, Numeric = 1700
+};
+
+using PostgresValues::Read;
+
+Read ReadOf(unsigned type)
+{
+    switch (type) {
+    case Int8: case Int2: case Int4: case ObjectId: return Read::Integer;
+    case Float4: case Float8: return Read::Real;
+    case Numeric: return Read::Decimal;
+    default: return Read::Text;
+    }
+}
+
+// Types whose "=" is missing or compares something other than the value (areas of boxes).
+bool Comparable(unsigned type)
+{
+    switch (type) {
+    case Json: case Xml: case Point: case Lseg: case Path: case Box: case Polygon: case Line: case Circle:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The server's own number texts, read whatever the locale's decimal sign.
+template <class Number>
+Number ParseNumber(QByteArrayView text)
+{
+    Number value{};
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+} // namespace
+
+namespace PostgresValues {
+
+void Describe(const pg_result* result, std::vector<ResultColumn>& columns, std::vector<Read>& reads)
+{
+    for (int i = 0; i < PQnfields(result); ++i) {
+        const unsigned type = PQftype(result, i);
+        ResultColumn c;
+        c.name = QString::fromUtf8(PQfname(result, i));
+        c.numeric = ReadOf(type) != Read::Text || type == Money;
+        c.comparable = Comparable(type);
+        const int modifier = PQfmod(result, i);
+        if ((type == Varchar || type == Bpchar) && modifier > 4)
+            c.displayWidth = ColumnWidths::Clamp(modifier - 4);
+        else
+            c.displayWidth = c.numeric ? ColumnWidths::Number : ColumnWidths::Text;
+        columns.push_back(c);
+        reads.push_back(ReadOf(type));
+    }
+}
+
+void Append(RecordBuffer& buffer, Read read, QByteArrayView text)
+{
+    switch (read) {
+    case Read::Integer:
+        buffer.AppendInteger(ParseNumber<std::int64_t>(text));
+        break;
+    case Read::Real:
+        // The server writes the shortest text that reads back to the same double.
+        buffer.AppendReal(ParseNumber<double>(text));
+        break;
+    case Read::Decimal:
+        buffer.AppendUtf8(text, RecordBuffer::Kind::NumericText);
+        break;
+    case Read::Text:
+        buffer.AppendUtf8(text);
+        break;
+    }
+}
+
+EDatabaseError Error(const pg_result* result, pg_conn* connection, const QSqlDatabase& db)
+{
+    const char* message = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QString text = QString::fromUtf8(message ? message : PQerrorMessage(connection));
+    return DatabaseErrors::Error(text, QString::fromLatin1(state), db);
+}
+
+} // namespace PostgresValues

@@ -1,0 +1,163 @@
+#include "platform/widgets/TDataSource.h"
+
+#include "platform/dataset/TADOQuery.h"
+
+const QString TDataSource::Ellipsis = QStringLiteral("…");
+const QString TDataSource::BrowseMark = QStringLiteral("▶");
+const QString TDataSource::EditMark = QStringLiteral("✎");
+const QString TDataSource::InsertMark = QStringLiteral("✱");
+
+TDataSource::TDataSource(const QString& name, QObject* parent) : QAbstractTableModel(parent)
+{
+    setObjectName(name);
+}
+
+void TDataSource::SetDataSet(TADOQuery* query)
+{
+    beginResetModel();
+    if (query_)
+        query_->disconnect(this);
+    query_ = query;
+    connect(query_, &TADOQuery::ActiveChanged, this, &TDataSource::onActiveChanged);
+    connect(query_, &TADOQuery::FieldsChanged, this, &TDataSource::onFieldsChanged);
+    connect(query_, &TADOQuery::CurrentRowChanged, this, &TDataSource::onCurrentRowChanged);
+    connect(query_, &TADOQuery::StateChanged, this, [this] { markRow(query_->CurrentRow()); });
+    connect(query_, &TADOQuery::RowChanged, this, &TDataSource::onRowChanged);
+    connect(query_, &TADOQuery::RowInserting, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(query_, &TADOQuery::RowInserted, this, [this] { ++rows_; endInsertRows(); });
+    connect(query_, &TADOQuery::RowRemoving, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(query_, &TADOQuery::RowRemoved, this, [this] { --rows_; endRemoveRows(); });
+    connect(query_, &TADOQuery::RowsAppended, this, &TDataSource::onRowsAppended);
+    takeShape();
+    endResetModel();
+}
+
+// The shape the views were last told of. While the query holds its views still it may be
+// closed and reopened underneath; the views keep this shape until they are told the new one.
+void TDataSource::takeShape()
+{
+    rows_ = query_->Active() ? query_->RecordCount() : 0;
+    columns_ = query_->FieldCount();
+    markedRow_ = query_->CurrentRow();
+}
+
+bool TDataSource::holds(const QModelIndex& index) const
+{
+    return query_->Active() && index.row() < query_->RecordCount();
+}
+
+int TDataSource::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : rows_;
+}
+
+int TDataSource::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : columns_;
+}
+
+namespace {
+
+QString ShownText(QString text)
+{
+    if (text.size() <= TDataSource::DisplayLimit)
+        return text;
+    // Never split a surrogate pair.
+    const qsizetype limit = TDataSource::DisplayLimit;
+    text.truncate(text[limit - 1].isHighSurrogate() ? limit - 1 : limit);
+    return text + TDataSource::Ellipsis;
+}
+
+} // namespace
+
+QVariant TDataSource::data(const QModelIndex& index, int role) const
+{
+    const TField* field = query_->Fields(index.column());
+    if (!field)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return holds(index) ? QVariant(ShownText(query_->DisplayText(index.row(), field->Column()))) : QVariant();
+    case Qt::EditRole:
+        return holds(index) ? QVariant(query_->DisplayText(index.row(), field->Column())) : QVariant();
+    case Qt::TextAlignmentRole:
+        // Numbers line up on their last digit, as amounts do on paper.
+        return QVariant::fromValue(Qt::AlignVCenter | (field->IsNumeric() ? Qt::AlignRight : Qt::AlignLeft));
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TDataSource::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    // Whether the column can be written back is worked out from the statement at the first
+    // edit (TDBGrid::edit), not at every paint of a result that is only read.
+    if (index.isValid() && query_->Fields(index.column()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+QVariant TDataSource::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || !query_)
+        return {};
+    if (orientation == Qt::Horizontal) {
+        const TField* field = query_->Fields(section);
+        return field ? QVariant(field->FieldName()) : QVariant();
+    }
+    if (section != query_->CurrentRow())
+        return QString();
+    switch (query_->State()) {
+    case TDataSetState::dsEdit: return EditMark;
+    case TDataSetState::dsInsert: return InsertMark;
+    default: return BrowseMark;
+    }
+}
+
+void TDataSource::onActiveChanged()
+{
+    beginResetModel();
+    takeShape();
+    endResetModel();
+}
+
+void TDataSource::onFieldsChanged()
+{
+    if (columnCount() > 0) {
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
+}
+
+void TDataSource::onRowsAppended(int first, int last)
+{
+    // Rows loaded while the views wait for a new shape come with that shape.
+    if (first != rows_)
+        return;
+    beginInsertRows({}, first, last);
+    rows_ = last + 1;
+    endInsertRows();
+}
+
+void TDataSource::markRow(int row)
+{
+    if (row >= 0 && row < rowCount())
+        emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+void TDataSource::onCurrentRowChanged(int row)
+{
+    const int old = markedRow_;
+    markedRow_ = row;
+    if (old != row)
+        markRow(old);
+    markRow(row);
+}
+
+void TDataSource::onRowChanged(int row)
+{
+    if (row >= 0 && row < rowCount() && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
