@@ -10,8 +10,8 @@
 #include "app/TMainForm.h"
 #include "browse/Statements.h"
 #include "platform/core/Application.h"
-#include "platform/sql/sqlite/SqliteDecode.h"
 #include "platform/dataset/TADOQuery.h"
+#include "platform/sql/sqlite/SqliteDecode.h"
 #include "platform/widgets/TDBGrid.h"
 #include "platform/widgets/TFindDialog.h"
 
@@ -56,7 +56,7 @@ public:
     }
     ~Floor() { sqlite3_close(db_); }
 
-    std::int64_t Run(const QString& sql) const
+    std::int64_t Checksum(const QString& sql) const
     {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt* stmt = nullptr;
@@ -79,7 +79,7 @@ public:
 
     double Milliseconds(const QString& sql) const
     {
-        return Bench::Milliseconds([&] { checksum_ += Run(sql); });
+        return Bench::Milliseconds([&] { checksum_ += Checksum(sql); });
     }
 
 private:

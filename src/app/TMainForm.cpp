@@ -115,7 +115,7 @@ void TMainForm::createQueries()
     ADOQuery4 = new TADOQuery(QStringLiteral("ADOQuery4"), this);
 }
 
-TDBGrid* TMainForm::createGrid(const char* name, const char* sourceName, TADOQuery* query, bool alwaysShowSelection)
+TDBGrid* TMainForm::createGrid(const char* name, const char* sourceName, TADOQuery* query, Selection selection)
 {
     auto* source = new TDataSource(QLatin1String(sourceName), this);
     source->SetDataSet(query);
@@ -124,7 +124,7 @@ TDBGrid* TMainForm::createGrid(const char* name, const char* sourceName, TADOQue
     TDBGrid::Options options = TDBGrid::dgEditing | TDBGrid::dgAlwaysShowEditor | TDBGrid::dgTitles
         | TDBGrid::dgIndicator | TDBGrid::dgColumnResize | TDBGrid::dgColLines | TDBGrid::dgRowLines
         | TDBGrid::dgConfirmDelete | TDBGrid::dgCancelOnExit;
-    if (alwaysShowSelection)
+    if (selection == Selection::AlwaysShown)
         options |= TDBGrid::dgAlwaysShowSelection;
     grid->SetOptions(options);
     return grid;
@@ -132,10 +132,10 @@ TDBGrid* TMainForm::createGrid(const char* name, const char* sourceName, TADOQue
 
 void TMainForm::createPanes()
 {
-    DBGrid1 = createGrid("DBGrid1", "DataSource1", ADOQuery1, true);
-    DBGrid2 = createGrid("DBGrid2", "DataSource2", ADOQuery2, false);
-    DBGrid3 = createGrid("DBGrid3", "DataSource3", ADOQuery3, false);
-    DBGrid4 = createGrid("DBGrid4", "DataSource4", ADOQuery4, false);
+    DBGrid1 = createGrid("DBGrid1", "DataSource1", ADOQuery1, Selection::AlwaysShown);
+    DBGrid2 = createGrid("DBGrid2", "DataSource2", ADOQuery2, Selection::ShownWhileFocused);
+    DBGrid3 = createGrid("DBGrid3", "DataSource3", ADOQuery3, Selection::ShownWhileFocused);
+    DBGrid4 = createGrid("DBGrid4", "DataSource4", ADOQuery4, Selection::ShownWhileFocused);
     LPole = CreateCaption("LPole", FieldsCaption);
     LKey = CreateCaption("LKey", KeysCaption);
     Lall = CreateCaption("Lall", ContentCaption);

@@ -75,7 +75,9 @@ protected:
 private:
     void createMenu();
     void createQueries();
-    TDBGrid* createGrid(const char* name, const char* sourceName, TADOQuery* query, bool alwaysShowSelection);
+    // The table list keeps its selection shown while the user works in another grid.
+    enum class Selection { AlwaysShown, ShownWhileFocused };
+    TDBGrid* createGrid(const char* name, const char* sourceName, TADOQuery* query, Selection selection);
     void createPanes();
     void createFindDialogs();
     void ShowFindDialog1IfOpened();

@@ -1,8 +1,8 @@
 #include "app/TMainForm.h"
 #include "browse/ContentView.h"
 #include "browse/StructureView.h"
-#include "platform/dataset/TADOQuery.h"
 #include "platform/core/VirtualKeys.h"
+#include "platform/dataset/TADOQuery.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/TMainForm.h"
-#include "platform/widgets/TFindDialog.h"
 #include "platform/core/VirtualKeys.h"
+#include "platform/widgets/TFindDialog.h"
 #include "search/SearchWalk.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "app/TMainForm.h"
-#include "platform/widgets/TFindDialog.h"
 #include "platform/core/Translations.h"
+#include "platform/widgets/TFindDialog.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -24,7 +24,7 @@ inline void DoubleClickCurrentRow(TMainForm& form)
 // The ways a user asks for the structure of the current row.
 enum class Trigger { Enter, ShiftEnter, CtrlEnter, KeypadEnter, DoubleClick };
 
-inline void Run(TMainForm& form, Trigger trigger)
+inline void AskForStructure(TMainForm& form, Trigger trigger)
 {
     using TestSupport::PressKey;
     switch (trigger) {

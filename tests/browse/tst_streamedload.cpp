@@ -1,7 +1,7 @@
-#include "editing/EditingFixture.h"
+#include "platform/sql/RowSource.h"
 #include "platform/sql/dispatch/Connect.h"
 #include "platform/sql/dispatch/RowSources.h"
-#include "platform/sql/RowSource.h"
+#include "support/EditingFixture.h"
 
 #include <QElapsedTimer>
 #include <functional>

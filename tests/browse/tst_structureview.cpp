@@ -75,7 +75,7 @@ class TestStructureView : public QObject {
         PressKey(f, Qt::Key_Return);
         ExecuteSqlite(database, sql);
         SelectTable(f, "acc_account");
-        Run(f, trigger);
+        AskForStructure(f, trigger);
         return window;
     }
 
@@ -106,7 +106,7 @@ private slots:
         TMainForm& f = window.Form();
         window.Open();
         SelectTable(f, "acc_account");
-        Run(f, trigger);
+        AskForStructure(f, trigger);
 
         QCOMPARE(box.Texts(), QStringList());
         QCOMPARE(Titles(f.DBGrid2), QStringList({"Наименование", "Описание", "Тип", "Размер", "Смещение"}));
@@ -173,7 +173,7 @@ private slots:
         else
             f.ADOQuery1->MoveField(2, 1);
         QCOMPARE(f.DBGrid1->ColumnField(2)->FieldName(), QString("Описание"));
-        Run(f, trigger);
+        AskForStructure(f, trigger);
 
         QCOMPARE(box.Texts(), reports ? QStringList("'Лицевые счета' is not a valid integer value.") : QStringList());
         CompareFieldsEmpty(f);
@@ -184,7 +184,7 @@ private slots:
 
         // Put back third, the number reads again.
         f.ADOQuery1->MoveField(1, 2);
-        Run(f, trigger);
+        AskForStructure(f, trigger);
         CompareStructure(f, "acc_account", AccountFields, AccountKeys);
     }
 

@@ -1,7 +1,7 @@
 #include "app/TMainForm.h"
-#include "editing/EditingFixture.h"
-#include "platform/sql/Connections.h"
 #include "platform/core/Exceptions.h"
+#include "platform/sql/Connections.h"
+#include "support/EditingFixture.h"
 
 #include <QElapsedTimer>
 #include <QTest>

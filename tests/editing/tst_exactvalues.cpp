@@ -1,4 +1,5 @@
-#include "EditingFixture.h"
+#include "browse/Statements.h"
+#include "support/EditingFixture.h"
 
 #include <QTest>
 #include <span>
@@ -242,12 +243,10 @@ insert into exact_json values (false, '{"a": 2}', 'y');
         for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC}) {
             QTest::addRow("%s: fields", BackendName(b))
                 << b
-                << "select t_name Наименование,t_comment Описание,decode(t_type,1,'number(10)',7,'varchar',t_type) Тип,"
-                   "t_size Размер,t_offset Смещение from fmt_fields where t_fmtid=2"
+                << FieldsStatement(2)
                 << "select t_fmtid from fmt_fields where t_name = 'new'";
             QTest::addRow("%s: keys", BackendName(b))
-                << b << "select t_keynum Ключ,(select t_name from fmt_fields where t_id=t_fmtfldid) Поле "
-                        "from fmt_keys where t_fmtid=2"
+                << b << KeysStatement(2)
                 << "select t_fmtid from fmt_keys where t_keynum = 7";
         }
     }

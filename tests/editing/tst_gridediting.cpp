@@ -1,4 +1,4 @@
-#include "EditingFixture.h"
+#include "support/EditingFixture.h"
 
 #include "app/TMainForm.h"
 #include "platform/core/Exceptions.h"

@@ -1,3 +1,4 @@
+#include "browse/Statements.h"
 #include "platform/dataset/UpdatableStatement.h"
 
 #include <QTest>
@@ -26,16 +27,14 @@ private slots:
 
         const QStringList fieldsResult = {"Наименование", "Описание", "Тип", "Размер", "Смещение"};
         QTest::newRow("fields statement: the decoded type is read-only")
-            << "select t_name Наименование,t_comment Описание,decode(t_type,1,'number(10)',7,'varchar',0,"
-               "'number(5)',12,'chr(1)',13,'number(3)',25,'money',9,'date',4,'float',10,'time',t_type) Тип,"
-               "t_size Размер,t_offset Смещение from fmt_fields where t_fmtid=-7"
+            << FieldsStatement(-7)
             << fieldsResult << "fmt_fields" << "t_fmtid=-7"
             << QStringList{"t_name", "t_comment", "-", "t_size", "t_offset"};
         QTest::newRow("keys statement: the subquery's field name is read-only")
-            << "select t_keynum Ключ,(select t_name from fmt_fields where t_id=t_fmtfldid) Поле from fmt_keys where t_fmtid=2"
+            << KeysStatement(2)
             << QStringList{"Ключ", "Поле"} << "fmt_keys" << "t_fmtid=2" << QStringList{"t_keynum", "-"};
         QTest::newRow("table list with order by")
-            << "select t_name Наименование,t_comment Описание,t_id Номер from fmt_names order by t_name"
+            << TableListStatement()
             << QStringList{"Наименование", "Описание", "Номер"} << "fmt_names" << ""
             << QStringList{"t_name", "t_comment", "t_id"};
         // A result's own names are exact, so they are quoted: unquoted, PostgreSQL would

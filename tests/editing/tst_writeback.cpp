@@ -1,4 +1,5 @@
-#include "EditingFixture.h"
+#include "browse/Statements.h"
+#include "support/EditingFixture.h"
 
 #include <QTest>
 
@@ -161,11 +162,8 @@ insert into edit_nokey values ('y', 2);
         QTest::addColumn<QString>("statement");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("error");
-        const QString fields = "select t_name Наименование,t_comment Описание,decode(t_type,1,'number(10)',7,"
-                               "'varchar',25,'money',9,'date',t_type) Тип,t_size Размер,t_offset Смещение "
-                               "from fmt_fields where t_fmtid=2 order by t_offset";
-        const QString keys = "select t_keynum Ключ,(select t_name from fmt_fields where t_id=t_fmtfldid) Поле "
-                             "from fmt_keys where t_fmtid=2 order by t_keynum";
+        const QString fields = FieldsStatement(2) + " order by t_offset";
+        const QString keys = KeysStatement(2) + " order by t_keynum";
         for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC}) {
             QTest::addRow("%s: decode", BackendName(b)) << b << fields << 2 << "Field 'Тип' cannot be modified.";
             QTest::addRow("%s: subquery", BackendName(b)) << b << keys << 1 << "Field 'Поле' cannot be modified.";

@@ -1,3 +1,4 @@
+#include "browse/Statements.h"
 #include "connection/ConnectionString.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/TADOQuery.h"
@@ -11,8 +12,7 @@ Q_DECLARE_METATYPE(Operation)
 
 namespace {
 
-const QString TableList = QStringLiteral(
-    "select t_name Наименование,t_comment Описание,t_id Номер from fmt_names order by t_name");
+const QString TableList = TableListStatement();
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "connection/ConnectionString.h"
-#include "platform/sql/DataSources.h"
-#include "platform/sql/DatabaseErrors.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/TADOQuery.h"
+#include "platform/sql/DataSources.h"
+#include "platform/sql/DatabaseErrors.h"
 
 #include <QDir>
 #include <QTemporaryDir>

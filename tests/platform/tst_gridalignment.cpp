@@ -1,4 +1,4 @@
-#include "editing/EditingFixture.h"
+#include "support/EditingFixture.h"
 
 #include <QImage>
 

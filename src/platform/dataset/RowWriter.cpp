@@ -1,10 +1,10 @@
 #include "platform/dataset/RowWriter.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/sql/DatabaseErrors.h"
 #include "platform/sql/Dialect.h"
-#include "platform/sql/dispatch/RowSources.h"
-#include "platform/core/Exceptions.h"
 #include "platform/sql/RowSource.h"
+#include "platform/sql/dispatch/RowSources.h"
 
 #include <QSqlError>
 

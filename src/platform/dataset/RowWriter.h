@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/dataset/PendingChange.h"
-#include "platform/sql/RecordBuffer.h"
 #include "platform/dataset/WriteTarget.h"
+#include "platform/sql/RecordBuffer.h"
 
 #include <QSqlDatabase>
 #include <QString>

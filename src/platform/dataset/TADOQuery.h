@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/dataset/PendingChange.h"
-#include "platform/dataset/TField.h"
-#include "platform/sql/RecordBuffer.h"
 #include "platform/dataset/ResultLoader.h"
+#include "platform/dataset/TField.h"
 #include "platform/dataset/UpdatableStatement.h"
 #include "platform/dataset/WriteTarget.h"
+#include "platform/sql/RecordBuffer.h"
 
 #include <QElapsedTimer>
 #include <QObject>

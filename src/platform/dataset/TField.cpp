@@ -51,8 +51,7 @@ int NumericTextToInt(QStringView text)
 
 TField::TField(TADOQuery& query, int column, QString name, bool numeric, int displayWidth)
     : query_(query), column_(column), name_(std::move(name)), numeric_(numeric), displayWidth_(displayWidth)
-{
-}
+{ }
 
 void TField::SetDisplayWidth(int characters)
 {

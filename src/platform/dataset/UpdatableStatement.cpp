@@ -135,7 +135,7 @@ class StatementParser {
 public:
     StatementParser(const QString& sql, std::vector<Token> tokens) : sql_(sql), tokens_(std::move(tokens)) {}
 
-    UpdatableStatement Run()
+    UpdatableStatement Parse()
     {
         UpdatableStatement s;
         if (!IsWord(Peek(), "select"))
@@ -328,7 +328,7 @@ UpdatableStatement UpdatableStatement::Parse(const QString& sql)
     auto tokens = Tokenize(sql);
     if (!tokens)
         return {};
-    return StatementParser(sql, std::move(*tokens)).Run();
+    return StatementParser(sql, std::move(*tokens)).Parse();
 }
 
 bool UpdatableStatement::IsPlainIdentifier(const QString& name)

@@ -59,7 +59,7 @@ std::optional<std::vector<int>> KeyInResult(const QStringList& key,
 {
     std::vector<int> columns;
     for (const QString& part : key) {
-        const auto at = FindColumn(baseColumns, Identifier{part, false}, folding);
+        const auto at = FindColumn(baseColumns, Identifier{.name = part, .plain = false}, folding);
         if (!at)
             return std::nullopt;
         columns.push_back(*at);

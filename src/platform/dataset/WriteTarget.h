@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/sql/RowSource.h"
 #include "platform/dataset/UpdatableStatement.h"
+#include "platform/sql/RowSource.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -35,10 +35,10 @@ QHash<QString, FileIdentity>& OpenedFiles()
 
 std::optional<FileIdentity> IdentityOf(const QByteArray& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::stat(path.constData(), &status) != 0)
         return std::nullopt;
-    return FileIdentity{path, status.st_dev, status.st_ino};
+    return FileIdentity {path, status.st_dev, status.st_ino};
 }
 
 bool StillTheOpenedFile(const QString& connectionName)
@@ -106,7 +106,8 @@ bool Dropped(const QSqlDatabase& db)
     }
     if (driver == QLatin1String("QODBC")) {
         SQLUINTEGER dead = SQL_CD_FALSE;
-        const SQLRETURN r = SQLGetConnectAttr(NativeHandles::OdbcHandle(db), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+        const SQLRETURN r =
+            SQLGetConnectAttr(NativeHandles::OdbcHandle(db), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
         return SQL_SUCCEEDED(r) && dead == SQL_CD_TRUE;
     }
     return !StillTheOpenedFile(db.connectionName());

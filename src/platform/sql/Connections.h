@@ -13,8 +13,8 @@ namespace Connections {
 // before the command gives up with an error. Through ODBC the lock limit is the driver's
 // query timeout, the only limit ODBC has, so it bounds each statement's run as a whole.
 struct Limits {
-    std::chrono::seconds connect{5};
-    std::chrono::seconds lockWait{5};
+    std::chrono::seconds connect {5};
+    std::chrono::seconds lockWait {5};
 };
 void SetLimits(const Limits& limits);
 const Limits& CurrentLimits();

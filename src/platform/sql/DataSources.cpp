@@ -39,7 +39,8 @@ Target Choose(const QString& dataSource)
     }
     for (QChar c : {u'=', u';', u'{', u'}'})
         if (dataSource.contains(c))
-            throw EDatabaseError(QStringLiteral("Invalid data source name: an ODBC data source name cannot contain \"%1\"").arg(c));
+            throw EDatabaseError(
+                QStringLiteral("Invalid data source name: an ODBC data source name cannot contain \"%1\"").arg(c));
     // Qt's ODBC driver would take a name holding ".dsn" as a file DSN, which can name a driver library.
     if (dataSource.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
         throw EDatabaseError(QStringLiteral("Invalid data source name: file data sources are not supported"));

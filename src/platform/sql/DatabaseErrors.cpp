@@ -12,7 +12,8 @@ namespace {
 QString LockWaitText(const QString& driverText)
 {
     return QStringLiteral("Gave up after waiting %1 s for data that another session holds locked: %2")
-        .arg(Connections::CurrentLimits().lockWait.count()).arg(driverText);
+        .arg(Connections::CurrentLimits().lockWait.count())
+        .arg(driverText);
 }
 
 bool IsSqliteLockCode(int code)

@@ -16,7 +16,7 @@ QString OdbcInfo(const QSqlDatabase& db, SQLUSMALLINT item)
     SQLSMALLINT bytes = 0;
     SQLGetInfoW(NativeHandles::OdbcHandle(db), item, text, sizeof text, &bytes);
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text),
-                              std::min<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), qsizetype(std::size(text)) - 1));
+        std::min<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), qsizetype(std::size(text)) - 1));
 }
 
 } // namespace

@@ -12,7 +12,7 @@ template <class Handle>
 Handle DriverHandle(const QSqlDatabase& db)
 {
     const QVariant handle = db.driver()->handle();
-    return handle.isValid() ? *static_cast<const Handle*>(handle.constData()) : Handle{};
+    return handle.isValid() ? *static_cast<const Handle*>(handle.constData()) : Handle {};
 }
 
 } // namespace

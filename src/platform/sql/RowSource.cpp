@@ -15,6 +15,5 @@ int Clamp(int width)
 
 void RowSource::FetchAll(RecordBuffer& buffer)
 {
-    while (Fetch(buffer, std::numeric_limits<qsizetype>::max())) {
-    }
+    while (Fetch(buffer, std::numeric_limits<qsizetype>::max())) { }
 }

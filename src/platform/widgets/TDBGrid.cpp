@@ -1,11 +1,11 @@
 #include "platform/widgets/TDBGrid.h"
 
 #include "platform/core/Application.h"
-#include "platform/widgets/GridHeaders.h"
 #include "platform/core/ConfirmBox.h"
-#include "platform/dataset/TADOQuery.h"
-#include "platform/widgets/TDataSource.h"
 #include "platform/core/VirtualKeys.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/GridHeaders.h"
+#include "platform/widgets/TDataSource.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -306,13 +306,13 @@ bool TDBGrid::editorKeyPress(QWidget* editor, QKeyEvent* event)
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     if (tab && !(options_ & dgTabs) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
         // Without dgTabs, Tab leaves the grid instead of opening the next cell.
-        closeCellEditor(editor, true);
+        closeCellEditor(editor, EditorText::Keep);
         focusNextPrevChild(event->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
         return true;
     }
     if (event->key() == Qt::Key_Delete && (modifiers & Qt::ControlModifier)) {
         // The editor would take Ctrl+Delete for deleting a word.
-        closeCellEditor(editor, false);
+        closeCellEditor(editor, EditorText::Discard);
         deleteCurrentRow();
         return true;
     }
@@ -338,14 +338,14 @@ void TDBGrid::handleEditingKey(QKeyEvent* event)
         if (modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
             break;
         if (editor)
-            closeCellEditor(editor, true);
+            closeCellEditor(editor, EditorText::Keep);
         Application::Dispatch([query] { query->Insert(); });
         break;
     case Qt::Key_Delete:
         if (!(modifiers & Qt::ControlModifier))
             break;
         if (editor)
-            closeCellEditor(editor, false);
+            closeCellEditor(editor, EditorText::Discard);
         deleteCurrentRow();
         break;
     case Qt::Key_Down:
@@ -354,7 +354,7 @@ void TDBGrid::handleEditingKey(QKeyEvent* event)
         if (currentIndex().row() != model()->rowCount() - 1 || query->State() == TDataSetState::dsBrowse)
             break;
         if (editor)
-            closeCellEditor(editor, true);
+            closeCellEditor(editor, EditorText::Keep);
         Application::Dispatch([query] { query->CheckBrowseMode(); });
         break;
     default:
@@ -362,11 +362,12 @@ void TDBGrid::handleEditingKey(QKeyEvent* event)
     }
 }
 
-void TDBGrid::closeCellEditor(QWidget* editor, bool keepText)
+void TDBGrid::closeCellEditor(QWidget* editor, EditorText text)
 {
-    if (keepText)
+    const bool keep = text == EditorText::Keep;
+    if (keep)
         commitData(editor);
-    closeEditor(editor, keepText ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+    closeEditor(editor, keep ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
 }
 
 void TDBGrid::beginRowEdit()

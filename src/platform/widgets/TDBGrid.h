@@ -75,7 +75,9 @@ private:
     void runDblClick();
     bool editorKeyPress(QWidget* editor, QKeyEvent* event);
     void handleEditingKey(QKeyEvent* event);
-    void closeCellEditor(QWidget* editor, bool keepText);
+    // Whether the text typed into a cell editor that closes reaches the row.
+    enum class EditorText { Keep, Discard };
+    void closeCellEditor(QWidget* editor, EditorText text);
     void beginRowEdit();
     void storeCellText(const QModelIndex& index, const QString& text);
     void deleteCurrentRow();

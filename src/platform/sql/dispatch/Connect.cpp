@@ -105,7 +105,9 @@ void Open(QSqlDatabase& db)
     // "timeout expired": say what was waited for.
     if (elapsed.elapsed() >= std::chrono::milliseconds(limits.connect).count() * 9 / 10)
         throw EDatabaseError(QStringLiteral("The database did not answer within %1 s of connecting: %2")
-                                 .arg(limits.connect.count()).arg(error.Message()), error.Code());
+                                 .arg(limits.connect.count())
+                                 .arg(error.Message()),
+            error.Code());
     throw error;
 }
 
@@ -128,9 +130,7 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
     const Limits& limits = CurrentLimits();
     QByteArray file;
     switch (target.kind) {
-    case DataSources::Kind::SQLite:
-        file = ConfigureSqlite(db, target.location);
-        break;
+    case DataSources::Kind::SQLite: file = ConfigureSqlite(db, target.location); break;
     case DataSources::Kind::PostgreSQL:
         ConfigurePostgres(db, target.location);
         db.setUserName(parameters.user);
@@ -152,10 +152,9 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
     case DataSources::Kind::ODBC:
         // Statements made on the connection take this as their default timeout.
         SQLSetConnectAttr(NativeHandles::OdbcHandle(db), SQL_ATTR_QUERY_TIMEOUT,
-                          reinterpret_cast<SQLPOINTER>(SQLULEN(limits.lockWait.count())), 0);
+            reinterpret_cast<SQLPOINTER>(SQLULEN(limits.lockWait.count())), 0);
         break;
-    case DataSources::Kind::PostgreSQL:
-        break;
+    case DataSources::Kind::PostgreSQL: break;
     }
     return db;
 }

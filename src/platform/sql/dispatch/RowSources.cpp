@@ -27,8 +27,8 @@ std::unique_ptr<RowSource> ByDriver(const QSqlDatabase& db, Sqlite sqlite, Postg
 std::unique_ptr<RowSource> Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     return ByDriver(
-        db, [&] { return SqliteRows::Execute(db, sql, values); }, [&] { return PostgresRows::Execute(db, sql, values); },
-        [&] { return OdbcRows::Execute(db, sql, values); });
+        db, [&] { return SqliteRows::Execute(db, sql, values); },
+        [&] { return PostgresRows::Execute(db, sql, values); }, [&] { return OdbcRows::Execute(db, sql, values); });
 }
 
 std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)

@@ -1,8 +1,8 @@
 #include "platform/sql/odbc/OdbcRowSource.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/sql/DatabaseErrors.h"
 #include "platform/sql/NativeHandles.h"
-#include "platform/core/Exceptions.h"
 #include "platform/sql/RowSource.h"
 
 #include <QSqlDriver>

@@ -1,9 +1,9 @@
 #include "platform/sql/postgres/PostgresRowSource.h"
 
-#include "platform/sql/NativeHandles.h"
 #include "platform/core/Exceptions.h"
-#include "platform/sql/postgres/PostgresValues.h"
+#include "platform/sql/NativeHandles.h"
 #include "platform/sql/RowSource.h"
+#include "platform/sql/postgres/PostgresValues.h"
 
 #include <cstdlib>
 #include <cstring>
