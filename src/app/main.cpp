@@ -26,8 +26,9 @@ int main(int argc, char** argv)
         MainForm = mainForm.get();
         selCon = std::make_unique<TFSelCon>();
         FSelCon = selCon.get();
-        Connections::SetLimits(ReadConnectionLimits());
-        const InitialSettings initial = ReadInitialSettings();
+        const SettingsFile settings;
+        Connections::SetLimits(ReadConnectionLimits(settings));
+        const InitialSettings initial = ReadInitialSettings(settings);
         FSelCon->tns->setEditText(initial.dataSource);
         FSelCon->id->setText(initial.user);
         FSelCon->pas->setText(initial.password);

@@ -90,7 +90,7 @@ private slots:
     void initialPasswordComesFromTheStore()
     {
         StorePassword("", "", "kept for empty values");
-        const InitialSettings unconfigured = ReadInitialSettings();
+        const InitialSettings unconfigured = ReadInitialSettings(SettingsFile());
         QCOMPARE(QStringList({unconfigured.dataSource, unconfigured.user, unconfigured.password}),
                  QStringList({"", "", ""}));
 
@@ -100,7 +100,7 @@ private slots:
             ini.setValue("Connection/User", "ini-user");
         }
         StorePassword("INI-DB", "ini-user", "from the store");
-        const InitialSettings configured = ReadInitialSettings();
+        const InitialSettings configured = ReadInitialSettings(SettingsFile());
         QCOMPARE(QStringList({configured.dataSource, configured.user, configured.password}),
                  QStringList({"INI-DB", "ini-user", "from the store"}));
     }
