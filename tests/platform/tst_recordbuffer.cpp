@@ -74,6 +74,50 @@ private slots:
         }
     }
 
+    // A row's cells move together when the chunk fills: wherever the chunk ends (swept byte by
+    // byte past the first chunk's end), whatever the sizes of the cell before and after it,
+    // including a row that needs more than a chunk only once its second big cell comes.
+    void rowsAroundTheEndOfAChunk_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("small cells") << 10 << 10;
+        QTest::newRow("small cell, then one bigger than a chunk") << 100 << (3 << 20);
+        QTest::newRow("big cell, then a big cell: the row outgrows a chunk") << (3 << 19) << (3 << 19);
+        QTest::newRow("cell bigger than a chunk, then a small one") << (3 << 20) << 10;
+    }
+    void rowsAroundTheEndOfAChunk()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        constexpr int FirstChunk = 256 << 10;
+        RecordBuffer buffer;
+        for (int short_ = 0; short_ <= 40; ++short_) {
+            buffer.Reset(3);
+            const QByteArray filler(FirstChunk - short_, 'f');
+            const QByteArray a(first, 'a');
+            const QByteArray b(second, 'b');
+            buffer.AppendUtf8(filler);
+            buffer.AppendUtf8({});
+            buffer.AppendInteger(-1);
+            buffer.AppendUtf8(a);
+            buffer.AppendUtf8(b);
+            buffer.AppendInteger(short_);
+            buffer.AppendUtf8("after");
+            buffer.AppendNull();
+            buffer.AppendReal(0.5);
+            QCOMPARE(buffer.RowCount(), 3);
+            QVERIFY(buffer.Utf8At(0, 0) == QUtf8StringView(filler));
+            QCOMPARE(buffer.IntegerAt(0, 2), std::int64_t(-1));
+            QVERIFY(buffer.Utf8At(1, 0) == QUtf8StringView(a));
+            QVERIFY(buffer.Utf8At(1, 1) == QUtf8StringView(b));
+            QCOMPARE(buffer.IntegerAt(1, 2), std::int64_t(short_));
+            QCOMPARE(buffer.DisplayText(2, 0), QStringLiteral("after"));
+            QCOMPARE(buffer.KindAt(2, 1), RecordBuffer::Kind::Null);
+            QCOMPARE(buffer.RealAt(2, 2), 0.5);
+        }
+    }
+
     void editsTouchOnlyTheirCell()
     {
         RecordBuffer buffer;
