@@ -48,6 +48,19 @@ private slots:
         db.Execute("drop table if exists amounts;\n" + table + ";\n"
                    "insert into amounts values (7, 12.5, 0.25, '42', '2024-01-31');\n");
         GridWindow w(db.ConnectionString(), "select * from amounts");
+        CheckAlignment(w, numeric);
+        if (QTest::currentTestFailed())
+            return;
+        // A column dragged elsewhere keeps its own alignment, not the one of the place it left.
+        w.grid->horizontalHeader()->moveSection(0, 3);
+        numeric.move(0, 3);
+        CheckAlignment(w, numeric);
+    }
+
+private:
+    static void CheckAlignment(GridWindow& w, const QList<bool>& numeric)
+    {
+        // No current cell: its frame and editor would cover the ink.
         w.grid->clearSelection();
         w.grid->setCurrentIndex({});
         const QImage shot = w.grid->viewport()->grab().toImage();
