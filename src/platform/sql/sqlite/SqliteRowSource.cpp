@@ -290,7 +290,7 @@ private:
     static void OwnWrite(void* self, int operation, const char* schema, const char* table, sqlite3_int64 rowid)
     {
         auto* source = static_cast<PagedRowSource*>(self);
-        if (source->done_ || rowid < source->next_ || !source->Names(schema, table))
+        if (source->done_ || rowid < source->next_ || !source->IsTable(schema, table))
             return;
         if (operation == SQLITE_DELETE)
             source->ownRows_.erase(rowid);
@@ -299,7 +299,7 @@ private:
     }
 
     // SQLite compares names without case in the ASCII range only, as sqlite3_stricmp does.
-    bool Names(const char* schema, const char* table) const
+    bool IsTable(const char* schema, const char* table) const
     {
         return sqlite3_stricmp(table, name_.table.toUtf8().constData()) == 0
             && (name_.schema.isEmpty() || sqlite3_stricmp(schema, name_.schema.toUtf8().constData()) == 0);
