@@ -20,8 +20,8 @@ QString StatusText(const TADOQuery& query)
     count = count.arg(query.RecordCount());
     if (!changed)
         return count;
-    return count + QStringLiteral(
-               " (другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
+    return count
+        + QStringLiteral(" (другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
 }
 
 } // namespace

@@ -23,10 +23,14 @@ MainWindowFixture BigTableWindow(Backend backend, QTemporaryDir& dir)
         "drop table if exists big_table;\n"
         "create table big_table(t_id integer primary key, t_name varchar(20));\n");
     if (backend != Backend::PostgreSQL) {
-        const QString journal = backend == Backend::SqliteWal ? QStringLiteral("pragma journal_mode = wal;\n") : QString();
-        const QString path = CreateSqliteDatabase(dir, journal + DictionaryFixtureSql() + big + QStringLiteral(
-            "insert into big_table with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-            "select i, 'row ' || i from n;\n").arg(BigRows));
+        const QString journal =
+            backend == Backend::SqliteWal ? QStringLiteral("pragma journal_mode = wal;\n") : QString();
+        const QString path = CreateSqliteDatabase(dir,
+            journal + DictionaryFixtureSql() + big
+                + QStringLiteral("insert into big_table with recursive n(i) as (select 1 union all select i + 1 from n "
+                                 "where i < %1) "
+                                 "select i, 'row ' || i from n;\n")
+                      .arg(BigRows));
         return MainWindowFixture(path);
     }
     ExecutePostgres(DictionaryFixtureSql() + big + QStringLiteral(
@@ -108,7 +112,7 @@ private slots:
         while (f.ADOQuery4->Loading() && ContentRows(f) == first)
             QApplication::processEvents();
         QCOMPARE(f.ContentStatus->text(),
-                 QString(f.ADOQuery4->Loading() ? "Загружено строк: %1…" : "Строк: %1").arg(ContentRows(f)));
+            QString(f.ADOQuery4->Loading() ? "Загружено строк: %1…" : "Строк: %1").arg(ContentRows(f)));
 
         WaitForLoad(f);
         QCOMPARE(ContentRows(f), BigRows);
@@ -178,10 +182,11 @@ private slots:
         WaitForLoad(f);
         QCOMPARE(ContentRows(f), BigRows);
         QCOMPARE(f.ContentStatus->text(),
-                 backend == Backend::SQLite
-                     ? QString("Прочитано строк: %1 (другой клиент менял базу во время загрузки: строки могут "
-                               "повторяться или отсутствовать)").arg(BigRows)
-                     : QString("Строк: %1").arg(BigRows));
+            backend == Backend::SQLite
+                ? QString("Прочитано строк: %1 (другой клиент менял базу во время загрузки: строки могут "
+                          "повторяться или отсутствовать)")
+                      .arg(BigRows)
+                : QString("Строк: %1").arg(BigRows));
         QCOMPARE(box.Texts(), QStringList());
     }
 

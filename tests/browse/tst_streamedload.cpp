@@ -67,11 +67,10 @@ struct BigLoad {
     bool Loaded() { return WaitFor([&] { return !query.Loading(); }); }
 };
 
-
 // Rows of a table bigger than what opening reads, so that the load goes on in slices.
 constexpr int SliceRows = 1000;
-const QString ChangedNote = QStringLiteral(
-    "(другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
+const QString ChangedNote =
+    QStringLiteral("(другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
 
 enum class Journal { Rollback, Wal };
 
@@ -98,7 +97,7 @@ QString SliceTableSql(const QString& name)
 // A query that loads incrementally, opened: what opening reads is in, the rest still to come,
 // and a status line as the content view has one.
 struct SliceLoad {
-    TADOQuery query{QStringLiteral("ADOQuery4")};
+    TADOQuery query {QStringLiteral("ADOQuery4")};
     QLabel status;
 
     SliceLoad(const QString& connectionString, const QString& table)
@@ -109,7 +108,10 @@ struct SliceLoad {
         BindLoadStatus(query, status);
         query.Open();
     }
-    bool Loaded() { return WaitFor([&] { return !query.Loading(); }); }
+    bool Loaded()
+    {
+        return WaitFor([&] { return !query.Loading(); });
+    }
     // The first column of every row shown, in the order shown.
     QList<qint64> Ids() const
     {
@@ -343,7 +345,7 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         QFETCH(QList<qint64>, pagedIds);
         Database db(Backend::SQLite);
         db.Execute(QStringLiteral("pragma journal_mode = %1;\n").arg(journal == Journal::Wal ? "wal" : "delete")
-                   + SliceTableSql(table));
+            + SliceTableSql(table));
         SliceLoad load(db.ConnectionString(), table);
         QVERIFY(load.query.Loading());
         QVERIFY(load.query.RecordCount() < SliceRows);
@@ -359,8 +361,9 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         QCOMPARE(load.Ids(), snapshot ? Range(1, SliceRows) : pagedIds);
         const bool marked = !snapshot && !change.isEmpty();
         QCOMPARE(load.query.LoadSawChanges(), marked);
-        QCOMPARE(load.status.text(), marked ? QStringLiteral("Прочитано строк: %1 %2").arg(pagedIds.size()).arg(ChangedNote)
-                                            : QStringLiteral("Строк: %1").arg(load.query.RecordCount()));
+        QCOMPARE(load.status.text(),
+            marked ? QStringLiteral("Прочитано строк: %1 %2").arg(pagedIds.size()).arg(ChangedNote)
+                   : QStringLiteral("Строк: %1").arg(load.query.RecordCount()));
     }
 
     // Pages by row number reach the smallest and the largest a table can hold, whatever the
@@ -382,7 +385,8 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         for (qint64 id : ids)
             values << QStringLiteral("(%1, 'v')").arg(id);
         db.Execute(QStringLiteral("create table edges(id integer primary key, v text);\n"
-                                  "insert into edges values %1;\n").arg(values.join(u',')));
+                                  "insert into edges values %1;\n")
+                       .arg(values.join(u',')));
         Connections::RunReconnectingOnce(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
             const auto source = RowSources::Stream(connection, "select * from edges");
             RecordBuffer buffer;

@@ -43,8 +43,8 @@ QByteArray FirstValue(sqlite3* handle, const char* sql)
     if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
         throw DatabaseErrors::SqliteError(handle);
     const int rc = sqlite3_step(stmt);
-    const QByteArray value = rc == SQLITE_ROW ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
-                                              : QByteArray();
+    const QByteArray value =
+        rc == SQLITE_ROW ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) : QByteArray();
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw DatabaseErrors::SqliteError(handle);
@@ -225,16 +225,14 @@ public:
     {
         const SqliteRowSource whole(handle, QStringLiteral("select * from ") + name.Quoted(), {});
         for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-            const auto hidden = std::find_if(whole.Columns().begin(), whole.Columns().end(), [&](const ResultColumn& c) {
-                return c.name.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0;
-            });
+            const auto hidden = std::find_if(whole.Columns().begin(), whole.Columns().end(),
+                [&](const ResultColumn& c) { return c.name.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0; });
             if (hidden != whole.Columns().end())
                 continue;
             // Names the row number of a table that has one; an error for a view or a table
             // without row numbers.
             if (sqlite3_table_column_metadata(handle, name.schema.isEmpty() ? nullptr : qPrintable(name.schema),
-                                              name.table.toUtf8().constData(), alias, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr)
+                    name.table.toUtf8().constData(), alias, nullptr, nullptr, nullptr, nullptr, nullptr)
                 != SQLITE_OK)
                 return nullptr;
             return std::unique_ptr<PagedRowSource>(new PagedRowSource(handle, name, QLatin1String(alias)));
@@ -307,8 +305,8 @@ private:
 
     TableName name_;
     sqlite3_int64 next_ = std::numeric_limits<sqlite3_int64>::min(); // the smallest row number not yet read
-    std::set<sqlite3_int64> ownRows_; // written by the user beyond the pages read so far
-    QByteArray version_;              // data_version when the last page was read
+    std::set<sqlite3_int64> ownRows_;                                // written by the user beyond the pages read so far
+    QByteArray version_;                                             // data_version when the last page was read
     bool changed_ = false;
 };
 
@@ -372,11 +370,12 @@ std::optional<TableName> WholeTable(const QString& sql)
     if (!match.hasMatch())
         return std::nullopt;
     const auto unquoted = [](const QString& part) {
-        return part.startsWith(u'"') ? part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
-                                     : part;
+        return part.startsWith(u'"')
+            ? part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
+            : part;
     };
     const bool qualified = match.hasCaptured(2);
-    return TableName{qualified ? unquoted(match.captured(1)) : QString(), unquoted(match.captured(qualified ? 2 : 1))};
+    return TableName {qualified ? unquoted(match.captured(1)) : QString(), unquoted(match.captured(qualified ? 2 : 1))};
 }
 
 } // namespace
@@ -393,7 +392,8 @@ std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)
     sqlite3* handle = NativeHandles::SqliteHandle(db);
     // A whole table is read by its quoted name: the statement itself may not parse ("#").
     const std::optional<TableName> table = WholeTable(sql);
-    if (auto snapshot = SnapshotRowSource::Open(handle, table ? QStringLiteral("select * from ") + table->Quoted() : sql))
+    if (auto snapshot =
+            SnapshotRowSource::Open(handle, table ? QStringLiteral("select * from ") + table->Quoted() : sql))
         return snapshot;
     if (table)
         if (auto paged = PagedRowSource::Open(handle, *table))
