@@ -8,12 +8,20 @@ namespace {
 
 QString StatusText(const TADOQuery& query)
 {
-    const int rows = query.RecordCount();
+    const bool changed = query.LoadSawChanges();
+    QString count;
     if (query.Loading())
-        return QStringLiteral("Загружено строк: %1…").arg(rows);
-    if (query.LoadCut())
-        return QStringLiteral("Загрузка остановлена, строк: %1").arg(rows);
-    return QStringLiteral("Строк: %1").arg(rows);
+        count = QStringLiteral("Загружено строк: %1…");
+    else if (query.LoadCut())
+        count = QStringLiteral("Загрузка остановлена, строк: %1");
+    // Rows that are no one state of the table must not read as a complete count.
+    else
+        count = changed ? QStringLiteral("Прочитано строк: %1") : QStringLiteral("Строк: %1");
+    count = count.arg(query.RecordCount());
+    if (!changed)
+        return count;
+    return count
+        + QStringLiteral(" (другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int BigRows = 300000;
 
-enum class Backend { SQLite, PostgreSQL };
+enum class Backend { SQLite, SqliteWal, PostgreSQL };
 
 // The dictionary and a content table far bigger than one slice of loading.
 MainWindowFixture BigTableWindow(Backend backend, QTemporaryDir& dir)
@@ -22,10 +22,15 @@ MainWindowFixture BigTableWindow(Backend backend, QTemporaryDir& dir)
         "insert into fmt_names values (50, 'big_table', 'Большая таблица');\n"
         "drop table if exists big_table;\n"
         "create table big_table(t_id integer primary key, t_name varchar(20));\n");
-    if (backend == Backend::SQLite) {
-        const QString path = CreateSqliteDatabase(dir, DictionaryFixtureSql() + big + QStringLiteral(
-            "insert into big_table with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-            "select i, 'row ' || i from n;\n").arg(BigRows));
+    if (backend != Backend::PostgreSQL) {
+        const QString journal =
+            backend == Backend::SqliteWal ? QStringLiteral("pragma journal_mode = wal;\n") : QString();
+        const QString path = CreateSqliteDatabase(dir,
+            journal + DictionaryFixtureSql() + big
+                + QStringLiteral("insert into big_table with recursive n(i) as (select 1 union all select i + 1 from n "
+                                 "where i < %1) "
+                                 "select i, 'row ' || i from n;\n")
+                      .arg(BigRows));
         return MainWindowFixture(path);
     }
     ExecutePostgres(DictionaryFixtureSql() + big + QStringLiteral(
@@ -83,6 +88,7 @@ private slots:
     {
         QTest::addColumn<Backend>("backend");
         QTest::newRow("sqlite") << Backend::SQLite;
+        QTest::newRow("sqlite wal") << Backend::SqliteWal;
         QTest::newRow("postgresql") << Backend::PostgreSQL;
     }
     void firstRowsAtOnceThenTheRest()
@@ -100,7 +106,13 @@ private slots:
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: big_table"));
         QVERIFY(f.ADOQuery4->Loading());
         QVERIFY(ContentRows(f) > 0 && ContentRows(f) < BigRows);
-        QVERIFY2(f.ContentStatus->text().startsWith("Загружено строк: "), qPrintable(f.ContentStatus->text()));
+        QCOMPARE(f.ContentStatus->text(), QString("Загружено строк: %1…").arg(ContentRows(f)));
+        // The count follows the rows as the views hear of them.
+        const int first = ContentRows(f);
+        while (f.ADOQuery4->Loading() && ContentRows(f) == first)
+            QApplication::processEvents();
+        QCOMPARE(f.ContentStatus->text(),
+            QString(f.ADOQuery4->Loading() ? "Загружено строк: %1…" : "Строк: %1").arg(ContentRows(f)));
 
         WaitForLoad(f);
         QCOMPARE(ContentRows(f), BigRows);
@@ -122,11 +134,16 @@ private slots:
         // A new F5 during a load stops it and starts afresh.
         PressKey(f, Qt::Key_F5);
         QVERIFY(f.ADOQuery4->Loading());
+        // Esc comes while a slice is in that the views have yet to hear of.
+        while (f.ADOQuery4->Loading() && f.ADOQuery4->Buffer().RowCount() == ContentRows(f))
+            QApplication::processEvents();
+        const int kept = f.ADOQuery4->Buffer().RowCount();
+        QVERIFY(kept > ContentRows(f) && kept < BigRows);
         f.DBGrid4->setFocus();
         QTest::keyClick(f.DBGrid4, Qt::Key_Escape);
         QVERIFY(!f.ADOQuery4->Loading());
-        const int kept = ContentRows(f);
-        QVERIFY(kept > 0 && kept < BigRows);
+        QCOMPARE(ContentRows(f), kept);
+        QCOMPARE(f.DBGrid4->model()->index(kept - 1, 1).data().toString(), QString("row %1").arg(kept));
         QCOMPARE(f.ContentStatus->text(), QString("Загрузка остановлена, строк: %1").arg(kept));
         QApplication::processEvents();
         QCOMPARE(ContentRows(f), kept);
@@ -138,12 +155,14 @@ private slots:
         SelectTable(f, "cl_client");
         PressKey(f, Qt::Key_Return);
         QVERIFY(!f.ADOQuery4->Loading());
-        QVERIFY(f.ContentStatus->text().startsWith("Загрузка остановлена, строк: "));
+        QCOMPARE(f.ContentStatus->text(), QString("Загрузка остановлена, строк: %1").arg(ContentRows(f)));
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
         QCOMPARE(box.Texts(), QStringList());
     }
 
-    // A load keeps no other client waiting: on SQLite the read holds no lock between slices.
+    // A load keeps no other client waiting: on SQLite the read holds no lock between slices,
+    // or reads in WAL mode, which writers never wait for. Pages that another client's write
+    // fell between are no one state of the table, and the status line says so.
     void anotherSessionWritesDuringLoad_data() { firstRowsAtOnceThenTheRest_data(); }
     void anotherSessionWritesDuringLoad()
     {
@@ -162,7 +181,12 @@ private slots:
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
         WaitForLoad(f);
         QCOMPARE(ContentRows(f), BigRows);
-        QCOMPARE(f.ContentStatus->text(), QString("Строк: %1").arg(BigRows));
+        QCOMPARE(f.ContentStatus->text(),
+            backend == Backend::SQLite
+                ? QString("Прочитано строк: %1 (другой клиент менял базу во время загрузки: строки могут "
+                          "повторяться или отсутствовать)")
+                      .arg(BigRows)
+                : QString("Строк: %1").arg(BigRows));
         QCOMPARE(box.Texts(), QStringList());
     }
 

@@ -1,10 +1,14 @@
+#include "browse/LoadStatus.h"
 #include "platform/sql/RowSource.h"
 #include "platform/sql/dispatch/Connect.h"
 #include "platform/sql/dispatch/RowSources.h"
 #include "support/EditingFixture.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <algorithm>
 #include <functional>
+#include <limits>
 
 using namespace EditingTest;
 
@@ -63,7 +67,73 @@ struct BigLoad {
     bool Loaded() { return WaitFor([&] { return !query.Loading(); }); }
 };
 
+// Rows of a table bigger than what opening reads, so that the load goes on in slices.
+constexpr int SliceRows = 1000;
+const QString ChangedNote =
+    QStringLiteral("(другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
+
+enum class Journal { Rollback, Wal };
+
+// A table name as F5 writes it, quoted part by part for the SQL that makes it.
+QString QuotedName(const QString& name)
+{
+    QStringList parts = name.split(u'.');
+    for (QString& part : parts)
+        part = u'"' + part + u'"';
+    return parts.join(u'.');
+}
+
+// "create table" for a table of ids 1..SliceRows, each with a text.
+QString SliceTableSql(const QString& name)
+{
+    return QStringLiteral("drop table if exists %1;\n"
+                          "create table %1(id integer primary key, v varchar(20));\n"
+                          "insert into %1(id, v) with recursive n(i) as (select 1 union all select i + 1 from n"
+                          " where i < %2) select i, 'v' || i from n;\n")
+        .arg(QuotedName(name))
+        .arg(SliceRows);
+}
+
+// A query that loads incrementally, opened: what opening reads is in, the rest still to come,
+// and a status line as the content view has one.
+struct SliceLoad {
+    TADOQuery query {QStringLiteral("ADOQuery4")};
+    QLabel status;
+
+    SliceLoad(const QString& connectionString, const QString& table)
+    {
+        query.SetConnectionString(connectionString);
+        query.SetIncremental(true);
+        query.SQLAdd(QStringLiteral("select * from ") + table);
+        BindLoadStatus(query, status);
+        query.Open();
+    }
+    bool Loaded()
+    {
+        return WaitFor([&] { return !query.Loading(); });
+    }
+    // The first column of every row shown, in the order shown.
+    QList<qint64> Ids() const
+    {
+        QList<qint64> ids;
+        for (int row = 0; row < query.RecordCount(); ++row)
+            ids << query.Buffer().ValueAt(row, 0).toLongLong();
+        return ids;
+    }
+};
+
+QList<qint64> Range(qint64 first, qint64 last)
+{
+    QList<qint64> ids;
+    for (qint64 id = first; id <= last; ++id)
+        ids << id;
+    return ids;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Journal)
+Q_DECLARE_METATYPE(Backend)
 
 // A PostgreSQL load streams on a connection of its own, beside the driver's, which stays
 // free for the edits made meanwhile; ODBC results come in bound arrays of rows.
@@ -236,6 +306,156 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             QCOMPARE(pieces.ValueAt(1299, 7).toString().size(), 1300);
         });
         Connections::Disconnect(Loader);
+    }
+
+    // Another client changes the table between two slices of a SQLite load. In WAL mode the
+    // load is one reading of the table as it was when the load began; with a rollback journal
+    // it reads on in pages and says that its rows are no one state of the table. Either way
+    // the writer never waits, whatever characters the table's name holds.
+    void anotherClientBetweenSlices_data()
+    {
+        QTest::addColumn<Journal>("journal");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QList<qint64>>("pagedIds"); // what pages read with a rollback journal
+        const QList<qint64> all = Range(1, SliceRows);
+        const struct {
+            const char* name;
+            QString table;
+            QString change;
+            QList<qint64> pagedIds;
+        } cases[] = {
+            {"no change", "t", {}, all},
+            {"rows read re-keyed ahead", "t", "update t set id = id + 5000 where id <= 10", all + Range(5001, 5010)},
+            {"rows unread re-keyed behind", "t", "update t set id = -id where id > 990", Range(1, 990)},
+            {"rows unread replaced", "t", "replace into t values (500, 'new'), (501, 'new')", all},
+            {"cyrillic name", "таблица", "update таблица set v = 'x' where id = 700", all},
+            {"# in both parts", "main.t#1", "update main.\"t#1\" set v = 'x' where id = 700", all},
+        };
+        for (const auto& c : cases) {
+            QTest::addRow("wal, %s", c.name) << Journal::Wal << c.table << c.change << c.pagedIds;
+            QTest::addRow("rollback, %s", c.name) << Journal::Rollback << c.table << c.change << c.pagedIds;
+        }
+    }
+    void anotherClientBetweenSlices()
+    {
+        QFETCH(Journal, journal);
+        QFETCH(QString, table);
+        QFETCH(QString, change);
+        QFETCH(QList<qint64>, pagedIds);
+        Database db(Backend::SQLite);
+        db.Execute(QStringLiteral("pragma journal_mode = %1;\n").arg(journal == Journal::Wal ? "wal" : "delete")
+            + SliceTableSql(table));
+        SliceLoad load(db.ConnectionString(), table);
+        QVERIFY(load.query.Loading());
+        QVERIFY(load.query.RecordCount() < SliceRows);
+        if (!change.isEmpty()) {
+            // No wait for a lock: the write fails at once if the load holds one.
+            TestSupport::ExecuteSqlite(db.Path(), change);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(load.Loaded());
+        QVERIFY(!load.query.LoadCut());
+        const bool snapshot = journal == Journal::Wal;
+        QCOMPARE(load.Ids(), snapshot ? Range(1, SliceRows) : pagedIds);
+        const bool marked = !snapshot && !change.isEmpty();
+        QCOMPARE(load.query.LoadSawChanges(), marked);
+        QCOMPARE(load.status.text(),
+            marked ? QStringLiteral("Прочитано строк: %1 %2").arg(pagedIds.size()).arg(ChangedNote)
+                   : QStringLiteral("Строк: %1").arg(load.query.RecordCount()));
+    }
+
+    // Pages by row number reach the smallest and the largest a table can hold, whatever the
+    // page size, with no row twice.
+    void rowNumbersAtBothEnds_data()
+    {
+        QTest::addColumn<int>("pageRows");
+        for (int rows : {1, 2, 3, 7, 1000})
+            QTest::addRow("%d rows a page", rows) << rows;
+    }
+    void rowNumbersAtBothEnds()
+    {
+        QFETCH(int, pageRows);
+        constexpr qint64 min = std::numeric_limits<qint64>::min();
+        constexpr qint64 max = std::numeric_limits<qint64>::max();
+        const QList<qint64> ids = {min, min + 1, -1, 0, 1, max - 1, max};
+        Database db(Backend::SQLite);
+        QStringList values;
+        for (qint64 id : ids)
+            values << QStringLiteral("(%1, 'v')").arg(id);
+        db.Execute(QStringLiteral("create table edges(id integer primary key, v text);\n"
+                                  "insert into edges values %1;\n")
+                       .arg(values.join(u',')));
+        Connections::RunReconnectingOnce(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
+            const auto source = RowSources::Stream(connection, "select * from edges");
+            RecordBuffer buffer;
+            buffer.Reset(int(source->Columns().size()));
+            // A page that wrapped round past the largest row number would read for ever.
+            for (int pages = 0; pages < 100 && source->Fetch(buffer, pageRows);)
+                ++pages;
+            QList<qint64> read;
+            for (int row = 0; row < buffer.RowCount(); ++row)
+                read << buffer.ValueAt(row, 0).toLongLong();
+            QCOMPARE(read, ids);
+        });
+        Connections::Disconnect(Loader);
+    }
+
+    // The user inserts a row and re-keys another, through the grid's own query, while the
+    // load still runs: each shows once, and the count is the table's.
+    void ownChangesShowOnce_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<Journal>("journal");
+        QTest::newRow("sqlite wal") << Backend::SQLite << Journal::Wal;
+        QTest::newRow("sqlite rollback") << Backend::SQLite << Journal::Rollback;
+        QTest::newRow("qpsql") << Backend::QPSQL << Journal::Rollback;
+        QTest::newRow("odbc") << Backend::ODBC << Journal::Rollback;
+        QTest::newRow("odbc-sqlite") << Backend::OdbcSqlite << Journal::Rollback;
+    }
+    void ownChangesShowOnce()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(Journal, journal);
+        Database db(backend);
+        if (journal == Journal::Wal)
+            db.Execute("pragma journal_mode = wal;\n");
+        QString setup = SliceTableSql("own_changes");
+        if (backend == Backend::QPSQL || backend == Backend::ODBC)
+            setup = QStringLiteral("drop table if exists own_changes;\n"
+                                   "create table own_changes(id bigint primary key, v varchar(20));\n"
+                                   "insert into own_changes select g, 'v' || g from generate_series(1, %1) g;\n")
+                        .arg(SliceRows);
+        db.Execute(setup);
+        TestSupport::ErrorBoxCapture box;
+        SliceLoad load(db.ConnectionString(), "own_changes");
+        QVERIFY(load.query.Loading());
+        const int before = load.query.RecordCount();
+        QVERIFY(before < SliceRows);
+
+        // Beyond the rows read so far, where a read that sees its own writes would meet them.
+        load.query.Insert();
+        load.query.Fields(0)->SetAsString("5000");
+        load.query.Fields(1)->SetAsString("mine");
+        load.query.Post();
+        load.query.SetRecNo(2);
+        QCOMPARE(load.query.Fields(0)->AsString(), QString("1"));
+        load.query.Fields(0)->SetAsString("6000");
+        load.query.Post();
+        QVERIFY(load.query.Loading());
+
+        QVERIFY(load.Loaded());
+        QCOMPARE(box.Texts(), QStringList());
+        QVERIFY(!load.query.LoadCut());
+        QList<qint64> shown = load.Ids();
+        std::sort(shown.begin(), shown.end());
+        QList<qint64> stored;
+        for (const QStringList& row : db.Read("select id from own_changes order by id"))
+            stored << row.at(0).toLongLong();
+        QCOMPARE(shown, stored);
+        QCOMPARE(stored.size(), SliceRows + 1);
+        QCOMPARE(load.status.text(), QStringLiteral("Строк: %1").arg(SliceRows + 1));
     }
 };
 

@@ -70,6 +70,7 @@ void TADOQuery::Open()
     if (active_)
         return;
     loadCut_ = false;
+    loadSawChanges_ = false;
     Connections::RunReconnectingOnce(ConnectionName(), connectionString_, [this](QSqlDatabase& db) {
         if (!incremental_) {
             columns_ = ResultLoader::Load(db, StatementText(), buffer_);
@@ -101,6 +102,7 @@ void TADOQuery::Close()
     // The rows go with the result: the views are not first told of rows about to be dropped.
     DropLoad();
     loadCut_ = false;
+    loadSawChanges_ = false;
     active_ = false;
     state_ = TDataSetState::dsInactive;
     fields_.clear();

@@ -50,6 +50,9 @@ public:
     bool Loading() const { return loading_ != nullptr; }
     // Whether the last load ended before the result's last row (stopped, or failed).
     bool LoadCut() const { return loadCut_; }
+    // Whether another session changed the database while the last load read it in pieces, so
+    // that its rows may miss some of the table's or hold some twice.
+    bool LoadSawChanges() const { return loadSawChanges_; }
     // Stops a load in progress, keeping the rows loaded so far.
     void StopLoading();
     // Ends an edit in progress first; when its row cannot be saved, the query stays open.
@@ -150,6 +153,7 @@ private:
     // Tells the views of the rows loaded since they last heard.
     void AnnounceRows();
     bool FetchFor(int milliseconds);
+    bool Fetch(qsizetype maxRows);
 
     QString name_;
     QString connectionString_;
@@ -165,6 +169,7 @@ private:
     std::optional<WriteTarget> target_;
     bool incremental_ = false;
     bool loadCut_ = false;
+    bool loadSawChanges_ = false;
     std::unique_ptr<RowSource> loading_;          // the rest of the result, while it loads
     QTimer loadTimer_;
     int rows_ = 0;                                  // rows the views know of: all, once loaded

@@ -17,10 +17,17 @@ void TADOQuery::StartLoad(QSqlDatabase& db)
 {
     loading_ = ResultLoader::StartStream(db, StatementText(), buffer_);
     columns_ = loading_->Columns();
-    if (loading_->Fetch(buffer_, FirstRows))
+    if (Fetch(FirstRows))
         loadTimer_.start();
     else
         loading_.reset();
+}
+
+bool TADOQuery::Fetch(qsizetype maxRows)
+{
+    const bool more = loading_->Fetch(buffer_, maxRows);
+    loadSawChanges_ = loadSawChanges_ || loading_->ChangedWhileRead();
+    return more;
 }
 
 bool TADOQuery::FetchFor(int milliseconds)
@@ -29,7 +36,7 @@ bool TADOQuery::FetchFor(int milliseconds)
     clock.start();
     bool more = true;
     while (more && clock.elapsed() < milliseconds)
-        more = loading_->Fetch(buffer_, RowsPerStep);
+        more = Fetch(RowsPerStep);
     return more;
 }
 

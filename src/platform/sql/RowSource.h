@@ -29,6 +29,9 @@ public:
     virtual bool Fetch(RecordBuffer& buffer, qsizetype maxRows) = 0;
     // Rows that a data change affected, once its rows are fetched.
     virtual qint64 AffectedRows() const = 0;
+    // Whether another session changed the database between two pieces of this read, so that
+    // its rows are no one state of the result: some may be missing, some there twice.
+    virtual bool ChangedWhileRead() const { return false; }
 
     // Every remaining row.
     void FetchAll(RecordBuffer& buffer);

@@ -4,12 +4,14 @@
 #include "platform/sql/DatabaseErrors.h"
 #include "platform/sql/NativeHandles.h"
 #include "platform/sql/RowSource.h"
+#include "platform/sql/sqlite/SqliteDecode.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
 #include <limits>
 #include <optional>
+#include <set>
 #include <sqlite3.h>
 
 namespace {
@@ -34,6 +36,33 @@ ResultColumn SqliteColumn(sqlite3_stmt* stmt, int i)
     return c;
 }
 
+// The first column of a statement's first row, as text; empty when it gives no row.
+QByteArray FirstValue(sqlite3* handle, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        throw DatabaseErrors::SqliteError(handle);
+    const int rc = sqlite3_step(stmt);
+    const QByteArray value =
+        rc == SQLITE_ROW ? QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) : QByteArray();
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw DatabaseErrors::SqliteError(handle);
+    return value;
+}
+
+// A table named by a statement, as SQLite's catalogue names it.
+struct TableName {
+    QString schema; // empty when the statement leaves it to SQLite
+    QString table;
+
+    QString Quoted() const
+    {
+        const auto quoted = [](QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
+        return (schema.isEmpty() ? QString() : quoted(schema) + u'.') + quoted(table);
+    }
+};
+
 // SQLite is stepped with its own API: the driver's per-value QVariant is most of the cost
 // of loading a big table, and the values go straight into the buffer's arenas.
 class SqliteRowSource : public RowSource {
@@ -46,67 +75,24 @@ public:
         Describe(0);
     }
 
-    // Reads the table in pages by its row number: between two fetches the statement is
-    // reset, so the read holds no lock and another session's write gets in at once. Null
-    // when the table has no row number to page by (a view, a WITHOUT ROWID table, a table
-    // whose columns hide every name of it).
-    static std::unique_ptr<SqliteRowSource> Paged(sqlite3* handle, const QString& schema, const QString& table)
-    {
-        const auto quoted = [](QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
-        const QString name = (schema.isEmpty() ? QString() : quoted(schema) + u'.') + quoted(table);
-        SqliteRowSource whole(handle, QStringLiteral("select * from ") + name, {});
-        for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-            const auto hidden = std::find_if(whole.columns_.begin(), whole.columns_.end(), [&](const ResultColumn& c) {
-                return c.name.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0;
-            });
-            if (hidden != whole.columns_.end())
-                continue;
-            // Names the row number of a table that has one; an error for a view or a table
-            // without row numbers.
-            if (sqlite3_table_column_metadata(handle, schema.isEmpty() ? nullptr : qPrintable(schema),
-                                              table.toUtf8().constData(), alias, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr)
-                != SQLITE_OK)
-                return nullptr;
-            auto paged = std::unique_ptr<SqliteRowSource>(new SqliteRowSource(handle));
-            paged->Prepare(QStringLiteral("select %1, * from %2 where %1 > ?1 order by %1").arg(QLatin1String(alias), name));
-            paged->Describe(1);
-            paged->after_ = std::numeric_limits<sqlite3_int64>::min();
-            return paged;
-        }
-        return nullptr;
-    }
-
     bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override
     {
         if (done_)
             return false;
-        if (after_ && sqlite3_bind_int64(stmt(), 1, *after_) != SQLITE_OK)
-            Fail();
-        const int count = int(columns_.size());
         for (qsizetype row = 0; row < maxRows; ++row) {
-            const int rc = sqlite3_step(stmt());
-            if (rc == SQLITE_DONE) {
-                done_ = true;
+            if (!Step()) {
                 affected_ = sqlite3_changes64(handle_);
                 sqlite3_reset(stmt());
                 return false;
             }
-            if (rc != SQLITE_ROW)
-                Fail();
-            if (after_)
-                after_ = sqlite3_column_int64(stmt(), 0);
-            for (int i = 0; i < count; ++i)
-                AppendValue(buffer, first_ + i);
+            AppendRow(buffer);
         }
-        if (after_)
-            sqlite3_reset(stmt());
         return true;
     }
 
     qint64 AffectedRows() const override { return affected_; }
 
-private:
+protected:
     explicit SqliteRowSource(sqlite3* handle) : handle_(handle) {}
 
     [[noreturn]] void Fail() const { throw DatabaseErrors::SqliteError(handle_); }
@@ -132,6 +118,28 @@ private:
             columns_.push_back(SqliteColumn(stmt(), i));
     }
 
+    // Moves to the next row; false, and done, at the end.
+    bool Step()
+    {
+        const int rc = sqlite3_step(stmt());
+        if (rc == SQLITE_DONE)
+            done_ = true;
+        else if (rc != SQLITE_ROW)
+            Fail();
+        return rc == SQLITE_ROW;
+    }
+
+    void AppendRow(RecordBuffer& buffer)
+    {
+        for (int i = first_; i < first_ + int(columns_.size()); ++i)
+            AppendValue(buffer, i);
+    }
+
+    sqlite3* handle_;
+    sqlite3_stmt* stmt() const { return statement_.get(); }
+    bool done_ = false;
+
+private:
     void Bind(int index, const QVariant& value)
     {
         int rc;
@@ -180,14 +188,195 @@ private:
         void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
     };
 
-    sqlite3* handle_;
     std::unique_ptr<sqlite3_stmt, Finalize> statement_; // finalized also when the constructor fails
-    sqlite3_stmt* stmt() const { return statement_.get(); }
     int first_ = 0;
-    std::optional<sqlite3_int64> after_; // the last row number read, when paging
-    bool done_ = false;
     qint64 affected_ = 0;
 };
+
+// Holds SQLite's shared lock, and so one state of the database, for as long as it lives.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(sqlite3* handle) : handle_(handle)
+    {
+        // A savepoint rather than BEGIN: it nests in a transaction the connection may have open.
+        if (sqlite3_exec(handle_, "savepoint dictview_page", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DatabaseErrors::SqliteError(handle_);
+    }
+    ~ReadTransaction() { sqlite3_exec(handle_, "release dictview_page", nullptr, nullptr, nullptr); }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+
+private:
+    sqlite3* handle_;
+};
+
+// Reads a table in pages by its row number on the query's own connection: between two
+// pages the read holds no lock, so another session's write gets in at once, even with a
+// rollback journal. The price is that pages may see different states of the table; SQLite
+// tells when another connection committed (data_version), and the load says so. The user's
+// own writes go through this same connection, which SQLite does not isolate from its own
+// reads: a row the user inserts or re-keys beyond the page boundary is left out when the
+// pages reach it, as the grid holds it already.
+class PagedRowSource : public SqliteRowSource {
+public:
+    // Null when the table has no row number to page by (a view, a WITHOUT ROWID table, a
+    // table whose columns hide every name of it).
+    static std::unique_ptr<PagedRowSource> Open(sqlite3* handle, const TableName& name)
+    {
+        const SqliteRowSource whole(handle, QStringLiteral("select * from ") + name.Quoted(), {});
+        for (const char* alias : {"rowid", "_rowid_", "oid"}) {
+            const auto hidden = std::find_if(whole.Columns().begin(), whole.Columns().end(),
+                [&](const ResultColumn& c) { return c.name.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0; });
+            if (hidden != whole.Columns().end())
+                continue;
+            // Names the row number of a table that has one; an error for a view or a table
+            // without row numbers.
+            if (sqlite3_table_column_metadata(handle, name.schema.isEmpty() ? nullptr : qPrintable(name.schema),
+                    name.table.toUtf8().constData(), alias, nullptr, nullptr, nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+                return nullptr;
+            return std::unique_ptr<PagedRowSource>(new PagedRowSource(handle, name, QLatin1String(alias)));
+        }
+        return nullptr;
+    }
+
+    ~PagedRowSource() override { sqlite3_update_hook(handle_, nullptr, nullptr); }
+
+    bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override
+    {
+        if (done_)
+            return false;
+        const ReadTransaction page(handle_);
+        NoteOtherWriters();
+        if (sqlite3_bind_int64(stmt(), 1, next_) != SQLITE_OK)
+            Fail();
+        for (qsizetype row = 0; row < maxRows && Step();) {
+            const sqlite3_int64 rowid = sqlite3_column_int64(stmt(), 0);
+            // The largest row number has no next: the table holds no row beyond it.
+            if (rowid == std::numeric_limits<sqlite3_int64>::max())
+                done_ = true;
+            else
+                next_ = rowid + 1;
+            if (ownRows_.erase(rowid) == 0) {
+                AppendRow(buffer);
+                ++row;
+            }
+            if (done_)
+                break;
+        }
+        sqlite3_reset(stmt());
+        return !done_;
+    }
+
+    bool ChangedWhileRead() const override { return changed_; }
+
+private:
+    PagedRowSource(sqlite3* handle, const TableName& name, QLatin1String alias) : SqliteRowSource(handle), name_(name)
+    {
+        Prepare(QStringLiteral("select %1, * from %2 where %1 >= ?1 order by %1").arg(alias, name.Quoted()));
+        Describe(1);
+        sqlite3_update_hook(handle_, &PagedRowSource::OwnWrite, this);
+    }
+
+    void NoteOtherWriters()
+    {
+        const QByteArray version = FirstValue(handle_, "pragma data_version");
+        changed_ = changed_ || (!version_.isEmpty() && version != version_);
+        version_ = version;
+    }
+
+    static void OwnWrite(void* self, int operation, const char* schema, const char* table, sqlite3_int64 rowid)
+    {
+        auto* source = static_cast<PagedRowSource*>(self);
+        if (source->done_ || rowid < source->next_ || !source->IsTable(schema, table))
+            return;
+        if (operation == SQLITE_DELETE)
+            source->ownRows_.erase(rowid);
+        else
+            source->ownRows_.insert(rowid);
+    }
+
+    // SQLite compares names without case in the ASCII range only, as sqlite3_stricmp does.
+    bool IsTable(const char* schema, const char* table) const
+    {
+        return sqlite3_stricmp(table, name_.table.toUtf8().constData()) == 0
+            && (name_.schema.isEmpty() || sqlite3_stricmp(schema, name_.schema.toUtf8().constData()) == 0);
+    }
+
+    TableName name_;
+    sqlite3_int64 next_ = std::numeric_limits<sqlite3_int64>::min(); // the smallest row number not yet read
+    std::set<sqlite3_int64> ownRows_;                                // written by the user beyond the pages read so far
+    QByteArray version_;                                             // data_version when the last page was read
+    bool changed_ = false;
+};
+
+// Reads one statement on a read-only connection of the load's own, in one read transaction
+// held for the whole load. In WAL mode that is one state of the database, which writers on
+// other connections (the query's own among them, so the user's edits too) never wait for.
+class SnapshotRowSource : public RowSource {
+public:
+    // Null when the database is not in WAL mode or the statement does not run on a fresh
+    // connection (a temporary or attached table).
+    static std::unique_ptr<SnapshotRowSource> Open(sqlite3* handle, const QString& sql)
+    {
+        const char* file = sqlite3_db_filename(handle, "main");
+        if (!file || !*file || FirstValue(handle, "pragma main.journal_mode").toLower() != "wal")
+            return nullptr;
+        sqlite3* own = nullptr;
+        const int rc = sqlite3_open_v2(file, &own, SQLITE_OPEN_READONLY, nullptr);
+        std::unique_ptr<sqlite3, Close> connection(own);
+        if (rc != SQLITE_OK)
+            return nullptr;
+        sqlite3_busy_timeout(own, FirstValue(handle, "pragma busy_timeout").toInt());
+        RegisterSqliteDecode(own);
+        try {
+            if (sqlite3_exec(own, "begin", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return nullptr;
+            auto rows = std::make_unique<SqliteRowSource>(own, sql, QVariantList());
+            return std::unique_ptr<SnapshotRowSource>(new SnapshotRowSource(std::move(connection), std::move(rows)));
+        } catch (const EDatabaseError&) {
+            return nullptr;
+        }
+    }
+
+    bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override { return rows_->Fetch(buffer, maxRows); }
+    qint64 AffectedRows() const override { return rows_->AffectedRows(); }
+
+private:
+    struct Close {
+        void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
+    };
+
+    SnapshotRowSource(std::unique_ptr<sqlite3, Close> connection, std::unique_ptr<SqliteRowSource> rows)
+        : connection_(std::move(connection)), rows_(std::move(rows))
+    {
+        columns_ = rows_->Columns();
+    }
+
+    std::unique_ptr<sqlite3, Close> connection_; // declared first: closed after the statement
+    std::unique_ptr<SqliteRowSource> rows_;
+};
+
+// The table of a statement that reads one whole table, as F5's does.
+std::optional<TableName> WholeTable(const QString& sql)
+{
+    // An unquoted part takes every character a table name may hold, SQLite's own and "#",
+    // which SQLite reads only inside quotes.
+    static const QString name = QStringLiteral(R"(("(?:[^"]|"")+"|[^\W\d][\w$#]*))");
+    static const QRegularExpression wholeTable(
+        QStringLiteral(R"(^\s*select\s+\*\s+from\s+%1(?:\s*\.\s*%1)?\s*$)").arg(name),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = wholeTable.match(sql);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const auto unquoted = [](const QString& part) {
+        return part.startsWith(u'"')
+            ? part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
+            : part;
+    };
+    const bool qualified = match.hasCaptured(2);
+    return TableName {qualified ? unquoted(match.captured(1)) : QString(), unquoted(match.captured(qualified ? 2 : 1))};
+}
 
 } // namespace
 
@@ -200,24 +389,17 @@ std::unique_ptr<RowSource> Execute(QSqlDatabase& db, const QString& sql, const Q
 
 std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)
 {
-    // A whole table, as F5 reads it, is read in pages; any other query holds its read, and so
-    // SQLite's shared lock, until its last row is in.
-    static const QString name = QStringLiteral(R"(("(?:[^"]|"")+"|[A-Za-z_][A-Za-z0-9_$]*))");
-    static const QRegularExpression wholeTable(
-        QStringLiteral(R"(^\s*select\s+\*\s+from\s+%1(?:\s*\.\s*%1)?\s*$)").arg(name),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = wholeTable.match(sql);
-    if (match.hasMatch()) {
-        const auto unquoted = [](const QString& part) {
-            return part.startsWith(u'"') ? part.mid(1, part.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""))
-                                         : part;
-        };
-        const bool qualified = match.hasCaptured(2);
-        const QString schema = qualified ? unquoted(match.captured(1)) : QString();
-        const QString table = unquoted(match.captured(qualified ? 2 : 1));
-        if (auto paged = SqliteRowSource::Paged(NativeHandles::SqliteHandle(db), schema, table))
+    sqlite3* handle = NativeHandles::SqliteHandle(db);
+    // A whole table is read by its quoted name: the statement itself may not parse ("#").
+    const std::optional<TableName> table = WholeTable(sql);
+    if (auto snapshot =
+            SnapshotRowSource::Open(handle, table ? QStringLiteral("select * from ") + table->Quoted() : sql))
+        return snapshot;
+    if (table)
+        if (auto paged = PagedRowSource::Open(handle, *table))
             return paged;
-    }
+    // Any other query with a rollback journal holds its read, and so SQLite's shared lock,
+    // until its last row is in.
     return Execute(db, sql, {});
 }
 
