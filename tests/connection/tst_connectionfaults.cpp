@@ -151,12 +151,17 @@ insert into fault_account values (2, 'second', 'two');
 const QString KeylessTwin = QStringLiteral("insert into fault_account values (3, 'third', 'assigned');\n");
 const QString SaveSelect = QStringLiteral("select * from fault_account order by t_id, t_note");
 
+// Only the first commit is held: one sent again goes through, as a repeated save would.
 const QString HeldAtTheStandby = QStringLiteral(R"(
-create or replace function fault_hold() returns trigger language plpgsql as $$ begin perform set_config('synchronous_commit', 'on', true); return null; end $$;
+drop sequence if exists fault_held;
+create sequence fault_held;
+create or replace function fault_hold() returns trigger language plpgsql as $$ begin if nextval('fault_held') = 1 then perform set_config('synchronous_commit', 'on', true); end if; return null; end $$;
 create trigger fault_hold after insert or update or delete on fault_account for each statement execute function fault_hold();
 )");
 const QString HeldBeforeTheCommitRecord = QStringLiteral(R"(
-create or replace function fault_hold() returns trigger language plpgsql as $$ begin perform pg_advisory_xact_lock(%1); return null; end $$;
+drop sequence if exists fault_held;
+create sequence fault_held;
+create or replace function fault_hold() returns trigger language plpgsql as $$ begin if nextval('fault_held') = 1 then perform pg_advisory_xact_lock(%1); end if; return null; end $$;
 create constraint trigger fault_hold after insert or update or delete on fault_account deferrable initially deferred for each row execute function fault_hold();
 )").arg(HoldingLock);
 
