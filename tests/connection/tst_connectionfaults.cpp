@@ -163,7 +163,7 @@ drop sequence if exists fault_held;
 create sequence fault_held;
 create or replace function fault_hold() returns trigger language plpgsql as $$ begin if nextval('fault_held') = 1 then perform pg_advisory_xact_lock(%1); end if; return null; end $$;
 create constraint trigger fault_hold after insert or update or delete on fault_account deferrable initially deferred for each row execute function fault_hold();
-)").arg(HoldingLock);
+)");
 
 const QString NotSavedMessage = QStringLiteral(
     "The change was not saved: the connection to the database was lost while it was being committed, and the "
@@ -188,7 +188,7 @@ Rows Applied(Operation operation, Rows rows)
 // What the grid shows once the change is saved: a new row where it was typed in.
 Rows Shown(Operation operation, const Rows& rows)
 {
-    return operation == Operation::Insert ? Rows{Inserted} + rows : Applied(operation, rows);
+    return operation == Operation::Insert ? Rows {Inserted} + rows : Applied(operation, rows);
 }
 
 // The state a grid is left in while its change is not saved.
@@ -405,9 +405,9 @@ private slots:
         w.Click(0, 1);
         w.Type("typed");
         w.Press(Qt::Key_Down);
-        QCOMPARE(box.Texts(), message.isEmpty() ? QStringList() : QStringList{message});
-        QCOMPARE(Database(backend).Read("select last_value from fault_attempt"), Rows{{"2"}});
-        QCOMPARE(Database(backend).Read(FirstName), Rows{{stored}});
+        QCOMPARE(box.Texts(), message.isEmpty() ? QStringList() : QStringList {message});
+        QCOMPARE(Database(backend).Read("select last_value from fault_attempt"), Rows {{"2"}});
+        QCOMPARE(Database(backend).Read(FirstName), Rows {{stored}});
     }
 
     // A save whose connection is lost after its commit was sent is never written again: the
@@ -439,7 +439,7 @@ private slots:
                 for (const auto& [operation, operationName] : operations)
                     for (const Case& c : cases)
                         QTest::addRow("%s, %s, %s, %s", BackendName(backend), key == Key::Primary ? "key" : "keyless",
-                                      operationName, c.name)
+                            operationName, c.name)
                             << backend << key << operation << c.hold << c.loss << c.outcome;
     }
 
@@ -455,8 +455,8 @@ private slots:
         {
             Database db(backend);
             db.Execute(SaveFixture.arg(key == Key::Primary ? " primary key" : "")
-                       + (key == Key::None ? KeylessTwin : QString())
-                       + (hold == Hold::AtTheStandby ? HeldAtTheStandby : HeldBeforeTheCommitRecord));
+                + (key == Key::None ? KeylessTwin : QString())
+                + (hold == Hold::AtTheStandby ? HeldAtTheStandby : HeldBeforeTheCommitRecord.arg(HoldingLock)));
             initial = db.Read(SaveSelect);
         }
         ErrorBoxCapture box;
@@ -484,19 +484,20 @@ private slots:
             QCOMPARE(w.query.State(), TDataSetState::dsBrowse);
             break;
         case Outcome::NotSaved:
-            QCOMPARE(box.Texts(), QStringList{NotSavedMessage});
+            QCOMPARE(box.Texts(), QStringList {NotSavedMessage});
             QCOMPARE(stored, initial);
             QCOMPARE(TestSupport::Cells(w.grid), Typed(operation, initial));
             QCOMPARE(w.query.State(), Unsaved(operation));
             break;
         case Outcome::Untold: {
-            const QStringList named = key == Key::Primary ? QStringList{"t_id = 1"}
-                                                          : QStringList{"t_id = 1", "t_name = 'first'", "t_note = 'one'"};
+            const QStringList named = key == Key::Primary
+                ? QStringList {"t_id = 1"}
+                : QStringList {"t_id = 1", "t_name = 'first'", "t_note = 'one'"};
             const QStringList namedNew = key == Key::Primary
-                ? QStringList{"t_id = 3"}
-                : QStringList{"t_id = 3", "t_name = 'third'", "t_note = 'assigned'"};
+                ? QStringList {"t_id = 3"}
+                : QStringList {"t_id = 3", "t_name = 'third'", "t_note = 'assigned'"};
             const QString row = (operation == Operation::Insert ? namedNew : named).join(" and ");
-            QCOMPARE(box.Texts(), QStringList{UntoldMessage.arg(row)});
+            QCOMPARE(box.Texts(), QStringList {UntoldMessage.arg(row)});
             QCOMPARE(stored, Applied(operation, initial));
             QCOMPARE(TestSupport::Cells(w.grid), Typed(operation, initial));
             QCOMPARE(w.query.State(), Unsaved(operation));

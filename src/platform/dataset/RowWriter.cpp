@@ -101,7 +101,8 @@ QStringList RowWriter::Terms(const PendingChange& change, const Values& values, 
             continue;
         const QVariant& value = *values[c];
         const QString& name = target_.columns[c];
-        terms << (value.isNull() ? name + QStringLiteral(" is null") : name + QStringLiteral(" = ") + s.Next(db_, value));
+        terms << (value.isNull() ? name + QStringLiteral(" is null")
+                                 : name + QStringLiteral(" = ") + s.Next(db_, value));
     }
     return terms;
 }
@@ -228,8 +229,8 @@ std::optional<RowWriter::Probe> RowWriter::MakeProbe(const PendingChange& change
     const QStringList terms = Terms(change, values, s);
     if (terms.isEmpty())
         return std::nullopt;
-    Probe probe {QStringLiteral("select 1 from %1 where %2").arg(target_.table, terms.join(QStringLiteral(" and "))),
-                 s.values};
+    Probe probe {
+        QStringLiteral("select 1 from %1 where %2").arg(target_.table, terms.join(QStringLiteral(" and "))), s.values};
     probe.committed = Found(db_, probe);
     return probe;
 }

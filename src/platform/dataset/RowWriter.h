@@ -39,7 +39,8 @@ public:
     // database: writing it again could store it twice.
     class CommitUnanswered : public Exception {
     public:
-        CommitUnanswered(QString message, Recheck recheck) : Exception(std::move(message)), recheck_(std::move(recheck)) {}
+        CommitUnanswered(QString message, Recheck recheck) : Exception(std::move(message)), recheck_(std::move(recheck))
+        { }
         const Recheck& Rows() const { return recheck_; }
 
     private:
@@ -49,8 +50,7 @@ public:
     // The result's columns name a row for the user as the grid titles it.
     RowWriter(QSqlDatabase db, const WriteTarget& target, const std::vector<ResultColumn>& columns)
         : db_(std::move(db)), target_(target), columns_(columns)
-    {
-    }
+    { }
 
     // Throws EDatabaseError with the database's text, or when not exactly one row matched;
     // CommitUnanswered when the connection ended after the commit was sent.

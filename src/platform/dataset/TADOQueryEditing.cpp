@@ -146,8 +146,8 @@ void TADOQuery::Write(const PendingChange& change)
             RowWriter(db, *target_, columns_).Write(change, stored_);
         });
     } catch (const RowWriter::CommitUnanswered& unanswered) {
-        RowWriter::Confirm(unanswered.Rows(),
-                           [this] { return Connections::Reconnect(ConnectionName(), connectionString_); });
+        RowWriter::Confirm(
+            unanswered.Rows(), [this] { return Connections::Reconnect(ConnectionName(), connectionString_); });
     }
 }
 
