@@ -41,7 +41,7 @@ public:
     public:
         CommitUnanswered(QString message, Recheck recheck) : Exception(std::move(message)), recheck_(std::move(recheck))
         { }
-        const Recheck& Rows() const { return recheck_; }
+        const Recheck& Check() const { return recheck_; }
 
     private:
         Recheck recheck_;

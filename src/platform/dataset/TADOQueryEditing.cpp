@@ -147,7 +147,7 @@ void TADOQuery::Write(const PendingChange& change)
         });
     } catch (const RowWriter::CommitUnanswered& unanswered) {
         RowWriter::Confirm(
-            unanswered.Rows(), [this] { return Connections::Reconnect(ConnectionName(), connectionString_); });
+            unanswered.Check(), [this] { return Connections::Reconnect(ConnectionName(), connectionString_); });
     }
 }
 
