@@ -60,6 +60,10 @@ password_encryption = 'scram-sha-256'
 fsync = off
 synchronous_commit = off
 full_page_writes = off
+# A standby that never connects: a transaction that turns synchronous_commit on waits at its
+# commit, durable here but unanswered, until its backend is ended. Every other commit runs
+# with synchronous_commit off and never waits for it.
+synchronous_standby_names = 'dictview_absent_standby'
 CONF
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }

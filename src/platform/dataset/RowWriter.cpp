@@ -1,17 +1,68 @@
 #include "platform/dataset/RowWriter.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/sql/Connections.h"
 #include "platform/sql/DatabaseErrors.h"
 #include "platform/sql/Dialect.h"
 #include "platform/sql/RowSource.h"
 #include "platform/sql/dispatch/RowSources.h"
 
 #include <QSqlError>
+#include <algorithm>
 
 namespace {
 
 const QString RowNotFound = QStringLiteral(
     "Row cannot be located for updating. Some values may have been changed since it was last read.");
+const QString NotSavedAfterLostCommit = QStringLiteral(
+    "The change was not saved: the connection to the database was lost while it was being committed, and the "
+    "database does not hold it");
+const QString UntoldAfterLostCommit = QStringLiteral(
+    "Whether the change to the row with %1 was saved cannot be told: the connection to the database was lost while "
+    "it was being committed. Check the row before saving it again");
+
+enum class Outcome { Saved, NotSaved, Untold };
+
+// A value as the user reads it in a message: a text in quotes, so that its blanks show.
+QString Described(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("null");
+    if (value.typeId() != QMetaType::QString)
+        return value.toString();
+    QString text = value.toString();
+    text.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + text + u'\'';
+}
+
+// How many rows a probe finds.
+qint64 Found(QSqlDatabase& db, const RowWriter::Probe& probe)
+{
+    const auto source = RowSources::Execute(db, probe.sql, probe.values);
+    RecordBuffer rows;
+    rows.Reset(int(source->Columns().size()));
+    source->FetchAll(rows);
+    return rows.RowCount();
+}
+
+// The change took when both sides of it read as they did just before the commit; it did not
+// when the row as written is one fewer and the row as it was one more.
+Outcome Reread(QSqlDatabase& db, const RowWriter::Recheck& recheck)
+{
+    const bool writes = recheck.operation != PendingChange::Operation::Delete;
+    const bool removes = recheck.operation != PendingChange::Operation::Insert;
+    if ((writes && !recheck.written) || (removes && !recheck.before))
+        return Outcome::Untold;
+    const qint64 written = writes ? Found(db, *recheck.written) : 0;
+    const qint64 before = removes ? Found(db, *recheck.before) : 0;
+    const qint64 writtenIfCommitted = writes ? recheck.written->committed : 0;
+    const qint64 beforeIfCommitted = removes ? recheck.before->committed : 0;
+    if (written == writtenIfCommitted && before == beforeIfCommitted)
+        return Outcome::Saved;
+    if (written == writtenIfCommitted - qint64(writes) && before == beforeIfCommitted + qint64(removes))
+        return Outcome::NotSaved;
+    return Outcome::Untold;
+}
 
 } // namespace
 
@@ -21,35 +72,72 @@ QString RowWriter::Statement::Next(const QSqlDatabase& db, const QVariant& value
     return Dialect::Placeholder(db, int(values.size()) - 1);
 }
 
-QString RowWriter::Where(const PendingChange& change, Statement& s) const
+std::vector<bool> RowWriter::Identifying(const PendingChange& change) const
 {
-    const int count = int(target_.columns.size());
-    std::vector<bool> identifying(size_t(count), false);
+    const size_t count = target_.columns.size();
+    std::vector<bool> identifying(count, false);
     if (target_.key.empty()) {
-        for (int c = 0; c < count; ++c)
-            identifying[size_t(c)] = !target_.columns[size_t(c)].isEmpty();
+        for (size_t c = 0; c < count; ++c)
+            identifying[c] = !target_.columns[c].isEmpty();
     } else {
         for (int c : target_.key)
             identifying[size_t(c)] = true;
     }
-    // The changed cells must still hold what was read, or someone else's change would be lost.
-    if (change.operation == PendingChange::Operation::Update)
-        for (int c = 0; c < count; ++c)
-            if (change.changed[size_t(c)])
-                identifying[size_t(c)] = true;
+    // The changed cells must still hold what was read, or someone else's change would be lost;
+    // a row read again after its commit shows the change by them.
+    for (size_t c = 0; c < count; ++c)
+        if (change.changed[c])
+            identifying[c] = true;
+    return identifying;
+}
 
+QStringList RowWriter::Terms(const PendingChange& change, const Values& values, Statement& s) const
+{
+    const std::vector<bool> identifying = Identifying(change);
+    QStringList terms;
+    for (size_t c = 0; c < values.size(); ++c) {
+        // A value without "=" (json) cannot take part; the one-row rule still guards.
+        if (!identifying[c] || !target_.comparable[c] || !values[c])
+            continue;
+        const QVariant& value = *values[c];
+        const QString& name = target_.columns[c];
+        terms << (value.isNull() ? name + QStringLiteral(" is null")
+                                 : name + QStringLiteral(" = ") + s.Next(db_, value));
+    }
+    return terms;
+}
+
+QString RowWriter::Where(const PendingChange& change, Statement& s) const
+{
     QStringList terms;
     if (!target_.condition.isEmpty())
         terms << u'(' + target_.condition + u')';
-    for (int c = 0; c < count; ++c) {
-        // A value without "=" (json) cannot take part; the one-row rule still guards.
-        if (!identifying[size_t(c)] || !target_.comparable[size_t(c)])
-            continue;
-        const QVariant& original = change.original[size_t(c)];
-        const QString& name = target_.columns[size_t(c)];
-        terms << (original.isNull() ? name + QStringLiteral(" is null") : name + QStringLiteral(" = ") + s.Next(db_, original));
-    }
+    terms << Terms(change, Originals(change), s);
     return terms.join(QStringLiteral(" and "));
+}
+
+RowWriter::Values RowWriter::Originals(const PendingChange& change) const
+{
+    return Values(change.original.begin(), change.original.end());
+}
+
+RowWriter::Values RowWriter::Written(const PendingChange& change, const RecordBuffer& stored) const
+{
+    Values values(change.original.size());
+    if (stored.RowCount() == 1) {
+        const std::vector<int> writable = target_.Writable();
+        for (size_t j = 0; j < writable.size(); ++j)
+            values[size_t(writable[j])] = stored.ValueAt(0, int(j));
+        return values;
+    }
+    for (size_t c = 0; c < values.size(); ++c) {
+        if (change.changed[c])
+            values[c] = *change.changed[c];
+        // A new row's other cells hold whatever the database put there.
+        else if (change.operation != PendingChange::Operation::Insert)
+            values[c] = change.original[c];
+    }
+    return values;
 }
 
 QString RowWriter::Returning() const
@@ -135,6 +223,45 @@ void RowWriter::ReadBack(const PendingChange& change, RecordBuffer& stored)
     RowSources::Execute(db_, sql, s.values)->FetchAll(stored);
 }
 
+std::optional<RowWriter::Probe> RowWriter::MakeProbe(const PendingChange& change, const Values& values)
+{
+    Statement s;
+    const QStringList terms = Terms(change, values, s);
+    if (terms.isEmpty())
+        return std::nullopt;
+    Probe probe {
+        QStringLiteral("select 1 from %1 where %2").arg(target_.table, terms.join(QStringLiteral(" and "))), s.values};
+    probe.committed = Found(db_, probe);
+    return probe;
+}
+
+QString RowWriter::RowName(const PendingChange& change, const RecordBuffer& stored) const
+{
+    const Values values =
+        change.operation == PendingChange::Operation::Insert ? Written(change, stored) : Originals(change);
+    QStringList parts;
+    for (size_t c = 0; c < values.size(); ++c) {
+        const bool naming = target_.key.empty()
+            ? !target_.columns[c].isEmpty() && target_.comparable[c]
+            : std::find(target_.key.begin(), target_.key.end(), int(c)) != target_.key.end();
+        if (naming && values[c])
+            parts << columns_[c].name + QStringLiteral(" = ") + Described(*values[c]);
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+RowWriter::Recheck RowWriter::Prepare(const PendingChange& change, const RecordBuffer& stored)
+{
+    Recheck recheck;
+    recheck.operation = change.operation;
+    recheck.row = RowName(change, stored);
+    if (change.operation != PendingChange::Operation::Delete)
+        recheck.written = MakeProbe(change, Written(change, stored));
+    if (change.operation != PendingChange::Operation::Insert)
+        recheck.before = MakeProbe(change, Originals(change));
+    return recheck;
+}
+
 void RowWriter::Write(const PendingChange& change, RecordBuffer& stored)
 {
     const Statement statement = Build(change);
@@ -155,15 +282,38 @@ void RowWriter::Write(const PendingChange& change, RecordBuffer& stored)
     if (affected != 1)
         Fail(EDatabaseError(QStringLiteral("The row cannot be identified uniquely: %1 rows matched it, so nothing was changed")
                                 .arg(affected)));
-    if (!returning && change.operation != PendingChange::Operation::Delete) {
-        try {
+    Recheck recheck;
+    try {
+        if (!returning && change.operation != PendingChange::Operation::Delete)
             ReadBack(change, stored);
-        } catch (const EDatabaseError& error) {
-            Fail(error);
-        }
+        recheck = Prepare(change, stored);
+    } catch (const EDatabaseError& error) {
+        Fail(error);
     }
-    if (!db_.commit())
-        Fail(DatabaseErrors::Error(db_.lastError(), db_));
     if (stored.RowCount() != 1)
         stored.Reset(stored.ColumnCount());
+    if (!db_.commit()) {
+        const EDatabaseError error = DatabaseErrors::Error(db_.lastError(), db_);
+        // The commit may have taken before the connection ended: only the row, read again,
+        // tells; writing it again could store it twice.
+        if (Connections::Ended(db_, error.Code()))
+            throw CommitUnanswered(error.Message(), std::move(recheck));
+        Fail(error);
+    }
+}
+
+void RowWriter::Confirm(const Recheck& recheck, const std::function<QSqlDatabase()>& connect)
+{
+    Outcome outcome = Outcome::Untold;
+    try {
+        QSqlDatabase db = connect();
+        outcome = Reread(db, recheck);
+    } catch (const EDatabaseError&) {
+        // A row that cannot be read leaves the outcome untold.
+    }
+    switch (outcome) {
+    case Outcome::Saved: return;
+    case Outcome::NotSaved: throw EDatabaseError(NotSavedAfterLostCommit);
+    case Outcome::Untold: throw EDatabaseError(UntoldAfterLostCommit.arg(recheck.row));
+    }
 }

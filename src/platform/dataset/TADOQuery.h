@@ -135,6 +135,7 @@ private:
     void RemoveBufferRow(int row);
     PendingChange ChangeOf(PendingChange::Operation operation, int row) const;
     // Writes change; the row as the database stored it lands in stored_ (empty when unknown).
+    // A change whose commit may have reached the server is never written again.
     void Write(const PendingChange& change);
     void TakeStoredRow(const PendingChange& change);
     void SetFieldValue(const TField& field, QVariant value);

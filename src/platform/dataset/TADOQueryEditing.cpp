@@ -139,11 +139,16 @@ void TADOQuery::Insert()
 
 void TADOQuery::Write(const PendingChange& change)
 {
-    Connections::RunReconnectingOnce(ConnectionName(), connectionString_, [this, &change](QSqlDatabase& db) {
-        if (!target_)
-            target_ = WriteTarget::Resolve(db, Statement(), BaseColumns(), columns_);
-        RowWriter(db, *target_).Write(change, stored_);
-    });
+    try {
+        Connections::RunReconnectingOnce(ConnectionName(), connectionString_, [this, &change](QSqlDatabase& db) {
+            if (!target_)
+                target_ = WriteTarget::Resolve(db, Statement(), BaseColumns(), columns_);
+            RowWriter(db, *target_, columns_).Write(change, stored_);
+        });
+    } catch (const RowWriter::CommitUnanswered& unanswered) {
+        RowWriter::Confirm(
+            unanswered.Check(), [this] { return Connections::Reconnect(ConnectionName(), connectionString_); });
+    }
 }
 
 void TADOQuery::TakeStoredRow(const PendingChange& change)

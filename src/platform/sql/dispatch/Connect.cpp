@@ -159,4 +159,10 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
     return db;
 }
 
+QSqlDatabase Reconnect(const QString& connectionName, const QString& connectionString)
+{
+    Disconnect(connectionName);
+    return Connect(connectionName, connectionString);
+}
+
 } // namespace Connections

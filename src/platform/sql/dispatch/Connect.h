@@ -14,9 +14,13 @@ namespace Connections {
 // EDatabaseError with the driver's text, never the password or the string itself.
 QSqlDatabase Connect(const QString& connectionName, const QString& connectionString);
 
-// Runs step on the named connection. When it fails because the connection had ended, the
-// connection is opened again once and the step runs on it: a read is simply repeated, and a
-// write is safe to repeat because it matches the row's original values.
+// Lets the named connection go and opens it afresh, whatever state the old one was left in.
+QSqlDatabase Reconnect(const QString& connectionName, const QString& connectionString);
+
+// Runs step on the named connection. When it fails with an EDatabaseError because the
+// connection had ended, the connection is opened again once and the step runs on it. A
+// step whose work may already have reached the server must not be run again: it says so by
+// throwing something other than EDatabaseError, which passes through untouched.
 template <class Step>
 auto RunReconnectingOnce(const QString& connectionName, const QString& connectionString, Step&& step)
 {
@@ -29,8 +33,7 @@ auto RunReconnectingOnce(const QString& connectionName, const QString& connectio
                 throw;
         }
     }
-    Disconnect(connectionName);
-    QSqlDatabase db = Connect(connectionName, connectionString);
+    QSqlDatabase db = Reconnect(connectionName, connectionString);
     return step(db);
 }
 
