@@ -18,7 +18,7 @@ const QString NotSavedAfterLostCommit = QStringLiteral(
     "The change was not saved: the connection to the database was lost while it was being committed, and the "
     "database does not hold it");
 const QString UntoldAfterLostCommit = QStringLiteral(
-    "Whether the change to the row with %1 was saved cannot be told: the connection to the database was lost while "
+    "Whether the change to the row%1 was saved cannot be told: the connection to the database was lost while "
     "it was being committed. Check the row before saving it again");
 
 enum class Outcome { Saved, NotSaved, Untold };
@@ -247,7 +247,8 @@ QString RowWriter::RowName(const PendingChange& change, const RecordBuffer& stor
         if (naming && values[c])
             parts << columns_[c].name + QStringLiteral(" = ") + Described(*values[c]);
     }
-    return parts.join(QStringLiteral(" and "));
+    // A row of values that cannot be compared has nothing to be named by.
+    return parts.isEmpty() ? QString() : QStringLiteral(" with ") + parts.join(QStringLiteral(" and "));
 }
 
 RowWriter::Recheck RowWriter::Prepare(const PendingChange& change, const RecordBuffer& stored)
