@@ -82,6 +82,7 @@ private:
     void ReadBack(const PendingChange& change, RecordBuffer& stored);
     std::optional<Probe> MakeProbe(const PendingChange& change, const Values& values);
     Recheck Prepare(const PendingChange& change, const RecordBuffer& stored);
+    // " with" and the row's key (or, without a key, its comparable values) as the grid titles them.
     QString RowName(const PendingChange& change, const RecordBuffer& stored) const;
     [[noreturn]] void Fail(const EDatabaseError& error);
 
