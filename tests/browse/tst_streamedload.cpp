@@ -89,15 +89,15 @@ enum class Key { RowNumber, Integer, GroupAndInteger };
 
 // "create table" for a table of ids 1..SliceRows, each with a text. The key of GroupAndInteger
 // is (группа, id): a group of a hundred ids whose name alternates in case, so that only the
-// key's collation (nocase) puts the groups, and so the ids, in order, and pages end inside
-// groups.
+// key's own collation (nocase, not the column's) puts the groups, and so the ids, in order,
+// and pages end inside groups.
 QString SliceTableSql(const QString& name, Key key = Key::RowNumber)
 {
     const QString columns[] = {
         QStringLiteral("id integer primary key, v varchar(20))"),
         QStringLiteral("id integer primary key, v varchar(20)) without rowid"),
-        QStringLiteral("id integer not null, v varchar(20), \"группа\" text collate nocase,"
-                       " primary key (\"группа\", id)) without rowid"),
+        QStringLiteral("id integer not null, v varchar(20), \"группа\" text,"
+                       " primary key (\"группа\" collate nocase, id)) without rowid"),
     };
     const QString group =
         key == Key::GroupAndInteger ? QStringLiteral(", printf('%s%02d', iif(i / 100 % 2, 'G', 'g'), i / 100)") : QString();
