@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <algorithm>
 #include <functional>
-#include <limits>
 
 using namespace EditingTest;
 
