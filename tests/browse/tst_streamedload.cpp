@@ -98,8 +98,9 @@ QString SliceTableSql(const QString& name, Key key = Key::RowNumber)
         QStringLiteral("id integer not null, v varchar(20), \"группа\" text,"
                        " primary key (\"группа\" collate nocase, id)) without rowid"),
     };
-    const QString group =
-        key == Key::GroupAndInteger ? QStringLiteral(", printf('%s%02d', iif(i / 100 % 2, 'G', 'g'), i / 100)") : QString();
+    const QString group = key == Key::GroupAndInteger
+        ? QStringLiteral(", printf('%s%02d', iif(i / 100 % 2, 'G', 'g'), i / 100)")
+        : QString();
     return QStringLiteral("drop table if exists %1;\n"
                           "create table %1(%2;\n"
                           "insert into %1 with recursive n(i) as (select 1 union all select i + 1 from n"
@@ -351,8 +352,8 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             {"cyrillic name", "таблица", Key::RowNumber, "update таблица set v = 'x' where id = 700", all},
             {"# in both parts", "main.t#1", Key::RowNumber, "update main.\"t#1\" set v = 'x' where id = 700", all},
             {"no row numbers, no change", "t", Key::Integer, {}, all},
-            {"no row numbers, rows read re-keyed ahead", "t", Key::Integer, "update t set id = id + 5000 where id <= 10",
-                all + Range(5001, 5010)},
+            {"no row numbers, rows read re-keyed ahead", "t", Key::Integer,
+                "update t set id = id + 5000 where id <= 10", all + Range(5001, 5010)},
             {"no row numbers, rows unread re-keyed behind", "t", Key::Integer, "update t set id = -id where id > 990",
                 Range(1, 990)},
             {"two-column key, no change", "ключи", Key::GroupAndInteger, {}, all},
@@ -454,7 +455,8 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         QTest::newRow("sqlite wal") << Backend::SQLite << Journal::Wal << Key::RowNumber;
         QTest::newRow("sqlite rollback") << Backend::SQLite << Journal::Rollback << Key::RowNumber;
         QTest::newRow("sqlite rollback, no row numbers") << Backend::SQLite << Journal::Rollback << Key::Integer;
-        QTest::newRow("sqlite rollback, two-column key") << Backend::SQLite << Journal::Rollback << Key::GroupAndInteger;
+        QTest::newRow("sqlite rollback, two-column key")
+            << Backend::SQLite << Journal::Rollback << Key::GroupAndInteger;
         QTest::newRow("qpsql") << Backend::QPSQL << Journal::Rollback << Key::RowNumber;
         QTest::newRow("odbc") << Backend::ODBC << Journal::Rollback << Key::RowNumber;
         QTest::newRow("odbc-sqlite") << Backend::OdbcSqlite << Journal::Rollback << Key::RowNumber;

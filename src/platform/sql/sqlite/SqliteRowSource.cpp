@@ -271,7 +271,8 @@ private:
 // hook tells the user's own writes.
 class RowidPagedRowSource : public PagedRowSource {
 public:
-    RowidPagedRowSource(sqlite3* handle, const TableName& name, QLatin1String alias) : PagedRowSource(handle), name_(name)
+    RowidPagedRowSource(sqlite3* handle, const TableName& name, QLatin1String alias)
+        : PagedRowSource(handle), name_(name)
     {
         Prepare(QStringLiteral("select %1, * from %2 where %1 >= ?1 order by %1").arg(alias, name.Quoted()));
         Describe(1);
@@ -356,9 +357,8 @@ QList<QStringList> CatalogueRows(sqlite3* handle, const QString& sql, const QVar
 std::vector<KeyColumn> PrimaryKey(sqlite3* handle, const TableName& name)
 {
     const QVariant schema = name.schema.isEmpty() ? QVariant() : QVariant(name.schema);
-    const QList<QStringList> index =
-        CatalogueRows(handle, QStringLiteral("select name from pragma_index_list(?1, ?2) where origin = 'pk'"),
-            {name.table, schema});
+    const QList<QStringList> index = CatalogueRows(
+        handle, QStringLiteral("select name from pragma_index_list(?1, ?2) where origin = 'pk'"), {name.table, schema});
     if (index.isEmpty())
         return {};
     std::vector<KeyColumn> key;
@@ -446,8 +446,8 @@ public:
                 (drop.arg(Trigger("insert")) + drop.arg(Trigger("rekey")) + drop.arg(Trigger("delete"))).toUtf8(),
                 nullptr, nullptr, nullptr)
             == SQLITE_OK)
-            sqlite3_create_function_v2(handle_, function_.constData(), -1, SQLITE_UTF8, nullptr, nullptr, nullptr,
-                nullptr, nullptr);
+            sqlite3_create_function_v2(
+                handle_, function_.constData(), -1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     OwnKeyTriggers(const OwnKeyTriggers&) = delete;
     OwnKeyTriggers& operator=(const OwnKeyTriggers&) = delete;
@@ -509,8 +509,7 @@ public:
         const QString select = QStringLiteral("select %1, * from %2 ").arg(names.join(u','), name.Quoted());
         const QString order = QStringLiteral(" order by ") + ordered.join(u',');
         Prepare(select + order);
-        afterPlace_ =
-            select + QStringLiteral("where (%1) > (%2)").arg(ordered.join(u','), places.join(u',')) + order;
+        afterPlace_ = select + QStringLiteral("where (%1) > (%2)").arg(ordered.join(u','), places.join(u',')) + order;
         Describe(keyColumns_);
     }
 
