@@ -53,6 +53,11 @@ QByteArray FirstValue(sqlite3* handle, const char* sql)
     return value;
 }
 
+QString QuotedIdentifier(QString name)
+{
+    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 // A table named by a statement, as SQLite's catalogue names it.
 struct TableName {
     QString schema; // empty when the statement leaves it to SQLite
@@ -60,8 +65,7 @@ struct TableName {
 
     QString Quoted() const
     {
-        const auto quoted = [](QString name) { return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"'; };
-        return (schema.isEmpty() ? QString() : quoted(schema) + u'.') + quoted(table);
+        return (schema.isEmpty() ? QString() : QuotedIdentifier(schema) + u'.') + QuotedIdentifier(table);
     }
 };
 
@@ -331,11 +335,6 @@ struct KeyColumn {
     QString collation;
 };
 
-QString QuotedIdentifier(QString name)
-{
-    return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
 // Every row of a small catalogue statement, as texts.
 QList<QStringList> CatalogueRows(sqlite3* handle, const QString& sql, const QVariantList& values)
 {
@@ -404,9 +403,10 @@ QByteArray KeyBytes(std::span<sqlite3_value* const> values)
     return key;
 }
 
-// Keys the user's own writes produced beyond the pages read, told by temporary triggers that
-// call back into this process. A temporary trigger lives in this connection's temp schema
-// only: it fires for the user's writes and never for another client's.
+// Keys the user's own writes gave rows during the load (the grid holds those rows already),
+// told by temporary triggers that call back into this process. A temporary trigger lives in
+// this connection's temp schema only: it fires for the user's writes, never for another
+// client's.
 class OwnKeyTriggers {
 public:
     OwnKeyTriggers(sqlite3* handle, const TableName& name, const std::vector<KeyColumn>& key)
@@ -418,8 +418,8 @@ public:
                 new std::shared_ptr<std::set<QByteArray>>(keys_), &Note, nullptr, nullptr, &Release)
             != SQLITE_OK)
             throw DatabaseErrors::SqliteError(handle_);
-        const auto call = [&](const char* row, int written) {
-            QStringList arguments = {QString::number(written)};
+        const auto call = [&](const char* row, Change change) {
+            QStringList arguments = {QString::number(change)};
             for (const KeyColumn& column : key)
                 arguments << QLatin1String(row) + u'.' + QuotedIdentifier(column.name);
             return QStringLiteral("select %1(%2);").arg(QLatin1String(function_), arguments.join(u','));
