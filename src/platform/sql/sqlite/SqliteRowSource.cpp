@@ -329,10 +329,16 @@ private:
     std::set<sqlite3_int64> ownRows_;                                // written by the user beyond the pages read so far
 };
 
-// A column of a table's primary key, with the collation its index orders by.
+// A column of a table's primary key, as the statements that page by the key name it.
 struct KeyColumn {
     QString name;
-    QString collation;
+    QString collation;   // the one the key's index orders by
+    bool columnsOwn;     // the column itself collates so too
+
+    QString Ordered() const
+    {
+        return QuotedIdentifier(name) + (columnsOwn ? QString() : QStringLiteral(" collate ") + QuotedIdentifier(collation));
+    }
 };
 
 // Every row of a small catalogue statement, as texts.
@@ -363,8 +369,15 @@ std::vector<KeyColumn> PrimaryKey(sqlite3* handle, const TableName& name)
     std::vector<KeyColumn> key;
     for (const QStringList& column : CatalogueRows(handle,
              QStringLiteral("select name, coll from pragma_index_xinfo(?1, ?2) where key order by seqno"),
-             {index.at(0).at(0), schema}))
-        key.push_back({column.at(0), column.at(1)});
+             {index.at(0).at(0), schema})) {
+        const char* declared = nullptr;
+        if (sqlite3_table_column_metadata(handle, name.schema.isEmpty() ? nullptr : name.schema.toUtf8().constData(),
+                name.table.toUtf8().constData(), column.at(0).toUtf8().constData(), nullptr, &declared, nullptr,
+                nullptr, nullptr)
+            != SQLITE_OK)
+            throw DatabaseErrors::SqliteError(handle);
+        key.push_back({column.at(0), column.at(1), column.at(1).compare(QString::fromUtf8(declared), Qt::CaseInsensitive) == 0});
+    }
     return key;
 }
 
@@ -503,13 +516,19 @@ public:
         QStringList names, ordered, places;
         for (const KeyColumn& column : key) {
             names << QuotedIdentifier(column.name);
-            ordered << names.last() + QStringLiteral(" collate ") + QuotedIdentifier(column.collation);
+            ordered << column.Ordered();
             places << QStringLiteral("?%1").arg(places.size() + 1);
         }
         const QString select = QStringLiteral("select %1, * from %2 ").arg(names.join(u','), name.Quoted());
         const QString order = QStringLiteral(" order by ") + ordered.join(u',');
         Prepare(select + order);
-        afterPlace_ = select + QStringLiteral("where (%1) > (%2)").arg(ordered.join(u','), places.join(u',')) + order;
+        QString after = QStringLiteral("(%1) > (%2)").arg(ordered.join(u','), places.join(u','));
+        // SQLite seeks to a row value only when it holds bare columns; where the key collates a
+        // column otherwise, a range on the first column keeps each page from reading the table
+        // from its start.
+        if (ordered != names)
+            after.prepend(ordered.first() + QStringLiteral(" >= ?1 and "));
+        afterPlace_ = select + QStringLiteral("where ") + after + order;
         Describe(keyColumns_);
     }
 
