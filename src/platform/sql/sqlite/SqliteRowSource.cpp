@@ -332,12 +332,13 @@ private:
 // A column of a table's primary key, as the statements that page by the key name it.
 struct KeyColumn {
     QString name;
-    QString collation;   // the one the key's index orders by
-    bool columnsOwn;     // the column itself collates so too
+    QString collation; // the one the key's index orders by
+    bool columnsOwn;   // the column itself collates so too
 
     QString Ordered() const
     {
-        return QuotedIdentifier(name) + (columnsOwn ? QString() : QStringLiteral(" collate ") + QuotedIdentifier(collation));
+        return QuotedIdentifier(name)
+            + (columnsOwn ? QString() : QStringLiteral(" collate ") + QuotedIdentifier(collation));
     }
 };
 
@@ -376,7 +377,8 @@ std::vector<KeyColumn> PrimaryKey(sqlite3* handle, const TableName& name)
                 nullptr, nullptr)
             != SQLITE_OK)
             throw DatabaseErrors::SqliteError(handle);
-        key.push_back({column.at(0), column.at(1), column.at(1).compare(QString::fromUtf8(declared), Qt::CaseInsensitive) == 0});
+        key.push_back(
+            {column.at(0), column.at(1), column.at(1).compare(QString::fromUtf8(declared), Qt::CaseInsensitive) == 0});
     }
     return key;
 }
