@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <algorithm>
 #include <functional>
-#include <limits>
 
 using namespace EditingTest;
 
@@ -83,15 +82,32 @@ QString QuotedName(const QString& name)
     return parts.join(u'.');
 }
 
-// "create table" for a table of ids 1..SliceRows, each with a text.
-QString SliceTableSql(const QString& name)
+// How a table's rows are addressed: by row number, or, in a table without row numbers, by
+// its primary key.
+enum class Key { RowNumber, Integer, GroupAndInteger };
+
+// "create table" for a table of ids 1..SliceRows, each with a text. The key of GroupAndInteger
+// is (группа, id): a group of a hundred ids whose name alternates in case, so that only the
+// key's own collation (nocase, not the column's) puts the groups, and so the ids, in order,
+// and pages end inside groups.
+QString SliceTableSql(const QString& name, Key key = Key::RowNumber)
 {
+    const QString columns[] = {
+        QStringLiteral("id integer primary key, v varchar(20))"),
+        QStringLiteral("id integer primary key, v varchar(20)) without rowid"),
+        QStringLiteral("id integer not null, v varchar(20), \"группа\" text,"
+                       " primary key (\"группа\" collate nocase, id)) without rowid"),
+    };
+    const QString group = key == Key::GroupAndInteger
+        ? QStringLiteral(", printf('%s%02d', iif(i / 100 % 2, 'G', 'g'), i / 100)")
+        : QString();
     return QStringLiteral("drop table if exists %1;\n"
-                          "create table %1(id integer primary key, v varchar(20));\n"
-                          "insert into %1(id, v) with recursive n(i) as (select 1 union all select i + 1 from n"
-                          " where i < %2) select i, 'v' || i from n;\n")
-        .arg(QuotedName(name))
-        .arg(SliceRows);
+                          "create table %1(%2;\n"
+                          "insert into %1 with recursive n(i) as (select 1 union all select i + 1 from n"
+                          " where i < %3) select i, 'v' || i%4 from n;\n")
+        .arg(QuotedName(name), columns[int(key)])
+        .arg(SliceRows)
+        .arg(group);
 }
 
 // A query that loads incrementally, opened: what opening reads is in, the rest still to come,
@@ -133,6 +149,7 @@ QList<qint64> Range(qint64 first, qint64 last)
 } // namespace
 
 Q_DECLARE_METATYPE(Journal)
+Q_DECLARE_METATYPE(Key)
 Q_DECLARE_METATYPE(Backend)
 
 // A PostgreSQL load streams on a connection of its own, beside the driver's, which stays
@@ -316,36 +333,52 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
     {
         QTest::addColumn<Journal>("journal");
         QTest::addColumn<QString>("table");
+        QTest::addColumn<Key>("key");
         QTest::addColumn<QString>("change");
         QTest::addColumn<QList<qint64>>("pagedIds"); // what pages read with a rollback journal
         const QList<qint64> all = Range(1, SliceRows);
         const struct {
             const char* name;
             QString table;
+            Key key;
             QString change;
             QList<qint64> pagedIds;
         } cases[] = {
-            {"no change", "t", {}, all},
-            {"rows read re-keyed ahead", "t", "update t set id = id + 5000 where id <= 10", all + Range(5001, 5010)},
-            {"rows unread re-keyed behind", "t", "update t set id = -id where id > 990", Range(1, 990)},
-            {"rows unread replaced", "t", "replace into t values (500, 'new'), (501, 'new')", all},
-            {"cyrillic name", "таблица", "update таблица set v = 'x' where id = 700", all},
-            {"# in both parts", "main.t#1", "update main.\"t#1\" set v = 'x' where id = 700", all},
+            {"no change", "t", Key::RowNumber, {}, all},
+            {"rows read re-keyed ahead", "t", Key::RowNumber, "update t set id = id + 5000 where id <= 10",
+                all + Range(5001, 5010)},
+            {"rows unread re-keyed behind", "t", Key::RowNumber, "update t set id = -id where id > 990", Range(1, 990)},
+            {"rows unread replaced", "t", Key::RowNumber, "replace into t values (500, 'new'), (501, 'new')", all},
+            {"cyrillic name", "таблица", Key::RowNumber, "update таблица set v = 'x' where id = 700", all},
+            {"# in both parts", "main.t#1", Key::RowNumber, "update main.\"t#1\" set v = 'x' where id = 700", all},
+            {"no row numbers, no change", "t", Key::Integer, {}, all},
+            {"no row numbers, rows read re-keyed ahead", "t", Key::Integer,
+                "update t set id = id + 5000 where id <= 10", all + Range(5001, 5010)},
+            {"no row numbers, rows unread re-keyed behind", "t", Key::Integer, "update t set id = -id where id > 990",
+                Range(1, 990)},
+            {"two-column key, no change", "ключи", Key::GroupAndInteger, {}, all},
+            {"two-column key, rows read re-keyed ahead", "ключи", Key::GroupAndInteger,
+                "update ключи set группа = 'z', id = id + 5000 where id <= 10", all + Range(5001, 5010)},
+            {"two-column key, rows unread re-keyed behind", "ключи", Key::GroupAndInteger,
+                "update ключи set группа = 'a', id = -id where id > 990", Range(1, 990)},
+            {"two-column key, rows unread replaced", "main.ключи", Key::GroupAndInteger,
+                "replace into ключи values (500, 'new', 'G05'), (501, 'new', 'g05')", all},
         };
         for (const auto& c : cases) {
-            QTest::addRow("wal, %s", c.name) << Journal::Wal << c.table << c.change << c.pagedIds;
-            QTest::addRow("rollback, %s", c.name) << Journal::Rollback << c.table << c.change << c.pagedIds;
+            QTest::addRow("wal, %s", c.name) << Journal::Wal << c.table << c.key << c.change << c.pagedIds;
+            QTest::addRow("rollback, %s", c.name) << Journal::Rollback << c.table << c.key << c.change << c.pagedIds;
         }
     }
     void anotherClientBetweenSlices()
     {
         QFETCH(Journal, journal);
         QFETCH(QString, table);
+        QFETCH(Key, key);
         QFETCH(QString, change);
         QFETCH(QList<qint64>, pagedIds);
         Database db(Backend::SQLite);
         db.Execute(QStringLiteral("pragma journal_mode = %1;\n").arg(journal == Journal::Wal ? "wal" : "delete")
-            + SliceTableSql(table));
+            + SliceTableSql(table, key));
         SliceLoad load(db.ConnectionString(), table);
         QVERIFY(load.query.Loading());
         QVERIFY(load.query.RecordCount() < SliceRows);
@@ -366,38 +399,48 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
                    : QStringLiteral("Строк: %1").arg(load.query.RecordCount()));
     }
 
-    // Pages by row number reach the smallest and the largest a table can hold, whatever the
-    // page size, with no row twice.
-    void rowNumbersAtBothEnds_data()
+    // Pages reach the smallest and the largest row number a table can hold and, in a table
+    // without row numbers, keys of every kind in SQLite's order (numbers of both types at
+    // and beyond the 64-bit ends, texts in the key's collation, blobs), whatever the page
+    // size, each row once.
+    void pagesReachBothEnds_data()
     {
+        QTest::addColumn<QString>("table");
         QTest::addColumn<int>("pageRows");
-        for (int rows : {1, 2, 3, 7, 1000})
-            QTest::addRow("%d rows a page", rows) << rows;
+        const QString rowNumbers = QStringLiteral(
+            "create table edges(id integer primary key, v text);\n"
+            "insert into edges(id) values (-9223372036854775808), (-9223372036854775807), (-1), (0), (1),"
+            " (9223372036854775806), (9223372036854775807);\n");
+        const QString keys = QStringLiteral(
+            "create table edges(id primary key collate nocase, v text) without rowid;\n"
+            "insert into edges(id) values (-9e999), (-1e19), (-9223372036854775808), (-1), (0), (0.5), (1),"
+            " (9223372036854775807), (1e19), (9e999), ('a'), ('B'), ('c'), ('ё'), (x''), (x'00'), (x'ff');\n");
+        for (int rows : {1, 2, 3, 7, 1000}) {
+            QTest::addRow("row numbers, %d rows a page", rows) << rowNumbers << rows;
+            QTest::addRow("keys of every kind, %d rows a page", rows) << keys << rows;
+        }
     }
-    void rowNumbersAtBothEnds()
+    void pagesReachBothEnds()
     {
+        QFETCH(QString, table);
         QFETCH(int, pageRows);
-        constexpr qint64 min = std::numeric_limits<qint64>::min();
-        constexpr qint64 max = std::numeric_limits<qint64>::max();
-        const QList<qint64> ids = {min, min + 1, -1, 0, 1, max - 1, max};
         Database db(Backend::SQLite);
-        QStringList values;
-        for (qint64 id : ids)
-            values << QStringLiteral("(%1, 'v')").arg(id);
-        db.Execute(QStringLiteral("create table edges(id integer primary key, v text);\n"
-                                  "insert into edges values %1;\n")
-                       .arg(values.join(u',')));
-        Connections::RunReconnectingOnce(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
-            const auto source = RowSources::Stream(connection, "select * from edges");
+        db.Execute(table);
+        const auto ids = [](RowSource& source, int pageRows) {
             RecordBuffer buffer;
-            buffer.Reset(int(source->Columns().size()));
-            // A page that wrapped round past the largest row number would read for ever.
-            for (int pages = 0; pages < 100 && source->Fetch(buffer, pageRows);)
+            buffer.Reset(int(source.Columns().size()));
+            // A page that wrapped round past the largest key would read for ever.
+            for (int pages = 0; pages < 100 && source.Fetch(buffer, pageRows);)
                 ++pages;
-            QList<qint64> read;
+            QStringList read;
             for (int row = 0; row < buffer.RowCount(); ++row)
-                read << buffer.ValueAt(row, 0).toLongLong();
-            QCOMPARE(read, ids);
+                read << QStringLiteral("%1:%2").arg(int(buffer.KindAt(row, 0))).arg(buffer.DisplayText(row, 0));
+            return read;
+        };
+        Connections::RunReconnectingOnce(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
+            const QStringList whole = ids(*RowSources::Execute(connection, "select * from edges order by id"), 1000);
+            QCOMPARE(ids(*RowSources::Stream(connection, "select * from edges"), pageRows), whole);
+            QCOMPARE(whole.size(), db.Read("select count(*) from edges").at(0).at(0).toInt());
         });
         Connections::Disconnect(Loader);
     }
@@ -408,20 +451,25 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
     {
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<Journal>("journal");
-        QTest::newRow("sqlite wal") << Backend::SQLite << Journal::Wal;
-        QTest::newRow("sqlite rollback") << Backend::SQLite << Journal::Rollback;
-        QTest::newRow("qpsql") << Backend::QPSQL << Journal::Rollback;
-        QTest::newRow("odbc") << Backend::ODBC << Journal::Rollback;
-        QTest::newRow("odbc-sqlite") << Backend::OdbcSqlite << Journal::Rollback;
+        QTest::addColumn<Key>("key");
+        QTest::newRow("sqlite wal") << Backend::SQLite << Journal::Wal << Key::RowNumber;
+        QTest::newRow("sqlite rollback") << Backend::SQLite << Journal::Rollback << Key::RowNumber;
+        QTest::newRow("sqlite rollback, no row numbers") << Backend::SQLite << Journal::Rollback << Key::Integer;
+        QTest::newRow("sqlite rollback, two-column key")
+            << Backend::SQLite << Journal::Rollback << Key::GroupAndInteger;
+        QTest::newRow("qpsql") << Backend::QPSQL << Journal::Rollback << Key::RowNumber;
+        QTest::newRow("odbc") << Backend::ODBC << Journal::Rollback << Key::RowNumber;
+        QTest::newRow("odbc-sqlite") << Backend::OdbcSqlite << Journal::Rollback << Key::RowNumber;
     }
     void ownChangesShowOnce()
     {
         QFETCH(Backend, backend);
         QFETCH(Journal, journal);
+        QFETCH(Key, key);
         Database db(backend);
         if (journal == Journal::Wal)
             db.Execute("pragma journal_mode = wal;\n");
-        QString setup = SliceTableSql("own_changes");
+        QString setup = SliceTableSql("own_changes", key);
         if (backend == Backend::QPSQL || backend == Backend::ODBC)
             setup = QStringLiteral("drop table if exists own_changes;\n"
                                    "create table own_changes(id bigint primary key, v varchar(20));\n"
@@ -438,10 +486,16 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         load.query.Insert();
         load.query.Fields(0)->SetAsString("5000");
         load.query.Fields(1)->SetAsString("mine");
+        // Groups past the last; the second in a case that only the key's collation files in order.
+        const bool grouped = key == Key::GroupAndInteger;
+        if (grouped)
+            load.query.Fields(2)->SetAsString("g50");
         load.query.Post();
         load.query.SetRecNo(2);
         QCOMPARE(load.query.Fields(0)->AsString(), QString("1"));
         load.query.Fields(0)->SetAsString("6000");
+        if (grouped)
+            load.query.Fields(2)->SetAsString("G60");
         load.query.Post();
         QVERIFY(load.query.Loading());
 
