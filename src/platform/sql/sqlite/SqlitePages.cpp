@@ -1,0 +1,92 @@
+#include "platform/sql/sqlite/SqlitePages.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+
+namespace SqliteReads {
+
+namespace {
+
+// Pages by row number, from the smallest a table can hold to the largest; SQLite's update
+// hook tells the user's own writes.
+class RowidPagedRowSource : public PagedRowSource {
+public:
+    RowidPagedRowSource(sqlite3* handle, const TableName& name, QLatin1String alias)
+        : PagedRowSource(handle), name_(name)
+    {
+        Prepare(QStringLiteral("select %1, * from %2 where %1 >= ?1 order by %1").arg(alias, name.Quoted()));
+        Describe(1);
+        sqlite3_update_hook(handle_, &RowidPagedRowSource::OwnWrite, this);
+    }
+
+    ~RowidPagedRowSource() override { sqlite3_update_hook(handle_, nullptr, nullptr); }
+
+private:
+    void BindPlace() override
+    {
+        if (sqlite3_bind_int64(stmt(), 1, next_) != SQLITE_OK)
+            Fail();
+    }
+
+    bool KeepPlace() override
+    {
+        const sqlite3_int64 rowid = RowNumber();
+        // The largest row number has no next: the table holds no row beyond it.
+        if (rowid == std::numeric_limits<sqlite3_int64>::max())
+            return false;
+        next_ = rowid + 1;
+        return true;
+    }
+
+    bool TakeOwnRow() override { return ownRows_.erase(RowNumber()) > 0; }
+
+    sqlite3_int64 RowNumber() const { return sqlite3_column_int64(stmt(), 0); }
+
+    static void OwnWrite(void* self, int operation, const char* schema, const char* table, sqlite3_int64 rowid)
+    {
+        auto* source = static_cast<RowidPagedRowSource*>(self);
+        if (source->done_ || rowid < source->next_ || !source->IsTable(schema, table))
+            return;
+        if (operation == SQLITE_DELETE)
+            source->ownRows_.erase(rowid);
+        else
+            source->ownRows_.insert(rowid);
+    }
+
+    // SQLite compares names without case in the ASCII range only, as sqlite3_stricmp does.
+    bool IsTable(const char* schema, const char* table) const
+    {
+        return sqlite3_stricmp(table, name_.table.toUtf8().constData()) == 0
+            && (name_.schema.isEmpty() || sqlite3_stricmp(schema, name_.schema.toUtf8().constData()) == 0);
+    }
+
+    TableName name_;
+    sqlite3_int64 next_ = std::numeric_limits<sqlite3_int64>::min(); // the smallest row number not yet read
+    std::set<sqlite3_int64> ownRows_;                                // written by the user beyond the pages read so far
+};
+
+} // namespace
+
+// A pager for a whole table; null when it has nothing to page by (a view, or a table whose
+// columns hide every name of its row number).
+std::unique_ptr<RowSource> OpenPaged(sqlite3* handle, const TableName& name)
+{
+    const StatementSource whole(handle, QStringLiteral("select * from ") + name.Quoted(), {});
+    for (const char* alias : {"rowid", "_rowid_", "oid"}) {
+        const auto hidden = std::find_if(whole.Columns().begin(), whole.Columns().end(),
+            [&](const ResultColumn& c) { return c.name.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0; });
+        if (hidden != whole.Columns().end())
+            continue;
+        // Names the row number of a table that has one; an error for a view or a table
+        // without row numbers, whose primary key has no NULL in it.
+        if (sqlite3_table_column_metadata(handle, name.schema.isEmpty() ? nullptr : name.schema.toUtf8().constData(),
+                name.table.toUtf8().constData(), alias, nullptr, nullptr, nullptr, nullptr, nullptr)
+            == SQLITE_OK)
+            return std::make_unique<RowidPagedRowSource>(handle, name, QLatin1String(alias));
+        return OpenKeyPaged(handle, name);
+    }
+    return nullptr;
+}
+
+} // namespace SqliteReads

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/sql/RowSource.h"
+
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+namespace SqliteReads {
+
+// One statement read on a read-only connection of the load's own, in one read transaction held
+// for the whole load; null when the database is not in WAL mode or the statement does not run
+// on a fresh connection (a temporary or attached table).
+std::unique_ptr<RowSource> OpenSnapshot(sqlite3* handle, const QString& sql);
+
+} // namespace SqliteReads

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "platform/core/Exceptions.h"
+#include "platform/sql/DatabaseErrors.h"
+#include "platform/sql/RowSource.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+#include <sqlite3.h>
+
+// The statement reader that every SQLite row source is built on, and what they share.
+namespace SqliteReads {
+
+// A result column as SQLite declares it.
+ResultColumn SqliteColumn(sqlite3_stmt* stmt, int i);
+// The first column of a statement's first row, as text; empty when it gives no row.
+QByteArray FirstValue(sqlite3* handle, const char* sql);
+QString QuotedIdentifier(QString name);
+
+// A table named by a statement, as SQLite's catalogue names it.
+struct TableName {
+    QString schema; // empty when the statement leaves it to SQLite
+    QString table;
+
+    QString Quoted() const
+    {
+        return (schema.isEmpty() ? QString() : QuotedIdentifier(schema) + u'.') + QuotedIdentifier(table);
+    }
+};
+
+// SQLite is stepped with its own API: the driver's per-value QVariant is most of the cost
+// of loading a big table, and the values go straight into the buffer's arenas.
+class StatementSource : public RowSource {
+public:
+    StatementSource(sqlite3* handle, const QString& sql, const QVariantList& values) : handle_(handle)
+    {
+        Prepare(sql);
+        for (int i = 0; i < values.size(); ++i)
+            Bind(i + 1, values[i]);
+        Describe(0);
+    }
+
+    bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override
+    {
+        if (done_)
+            return false;
+        for (qsizetype row = 0; row < maxRows; ++row) {
+            if (!Step()) {
+                affected_ = sqlite3_changes64(handle_);
+                sqlite3_reset(stmt());
+                return false;
+            }
+            AppendRow(buffer);
+        }
+        return true;
+    }
+
+    qint64 AffectedRows() const override { return affected_; }
+
+protected:
+    explicit StatementSource(sqlite3* handle) : handle_(handle) { }
+
+    [[noreturn]] void Fail() const { throw DatabaseErrors::SqliteError(handle_); }
+
+    void Prepare(const QString& sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt* prepared = nullptr;
+        const int rc = sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &prepared, nullptr);
+        statement_.reset(prepared);
+        if (rc != SQLITE_OK)
+            Fail();
+        if (!stmt()) // only a comment
+            throw EDatabaseError(QStringLiteral("No SQL statement to run"));
+    }
+
+    // The result's columns from first on (those before are the source's own).
+    void Describe(int first)
+    {
+        first_ = first;
+        const int count = sqlite3_column_count(stmt());
+        for (int i = first; i < count; ++i)
+            columns_.push_back(SqliteColumn(stmt(), i));
+    }
+
+    // Moves to the next row; false, and done, at the end.
+    bool Step()
+    {
+        const int rc = sqlite3_step(stmt());
+        if (rc == SQLITE_DONE)
+            done_ = true;
+        else if (rc != SQLITE_ROW)
+            Fail();
+        return rc == SQLITE_ROW;
+    }
+
+    void AppendRow(RecordBuffer& buffer)
+    {
+        for (int i = first_; i < first_ + int(columns_.size()); ++i)
+            AppendValue(buffer, i);
+    }
+
+    sqlite3* handle_;
+    sqlite3_stmt* stmt() const { return statement_.get(); }
+    bool done_ = false;
+
+private:
+    void Bind(int index, const QVariant& value)
+    {
+        int rc;
+        switch (value.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            rc = value.isNull() ? sqlite3_bind_null(stmt(), index)
+                                : sqlite3_bind_int64(stmt(), index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = value.isNull() ? sqlite3_bind_null(stmt(), index)
+                                : sqlite3_bind_double(stmt(), index, value.toDouble());
+            break;
+        default: {
+            if (value.isNull()) {
+                rc = sqlite3_bind_null(stmt(), index);
+                break;
+            }
+            const QByteArray utf8 = value.toString().toUtf8();
+            rc = sqlite3_bind_text64(
+                stmt(), index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        }
+        if (rc != SQLITE_OK)
+            Fail();
+    }
+
+    void AppendValue(RecordBuffer& buffer, int i)
+    {
+        switch (sqlite3_column_type(stmt(), i)) {
+        case SQLITE_NULL: buffer.AppendNull(); break;
+        case SQLITE_INTEGER: buffer.AppendInteger(sqlite3_column_int64(stmt(), i)); break;
+        case SQLITE_FLOAT: buffer.AppendReal(sqlite3_column_double(stmt(), i)); break;
+        default: {
+            // SQLite keeps texts as UTF-8: asking it for UTF-16 would convert and allocate per value.
+            const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(stmt(), i));
+            buffer.AppendUtf8(QByteArrayView(chars, sqlite3_column_bytes(stmt(), i)));
+        }
+        }
+    }
+
+    struct Finalize {
+        void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+    };
+
+    std::unique_ptr<sqlite3_stmt, Finalize> statement_; // finalized also when the constructor fails
+    int first_ = 0;
+    qint64 affected_ = 0;
+};
+
+} // namespace SqliteReads
