@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/sql/DatabaseErrors.h"
+#include "platform/sql/Dialect.h"
 #include "platform/sql/NativeHandles.h"
 #include "platform/sql/RowSource.h"
 
@@ -109,23 +110,21 @@ public:
         SQLHDBC connection = NativeHandles::OdbcHandle(db);
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement_.handle)))
             throw Diagnostics(SQL_HANDLE_DBC, connection, db);
-        const std::u16string text = sql.toStdU16String();
-        auto* wide = reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str()));
-        SQLRETURN rc;
-        if (values.isEmpty()) {
-            rc = SQLExecDirectW(stmt_, wide, SQLINTEGER(text.size()));
-        } else {
-            Check(SQLPrepareW(stmt_, wide, SQLINTEGER(text.size())));
-            parameters_.reserve(size_t(values.size()));
-            for (int i = 0; i < values.size(); ++i)
-                Bind(SQLUSMALLINT(i + 1), values[i]);
-            rc = SQLExecute(stmt_);
-        }
+        Prepare(sql);
+        std::vector<SQLSMALLINT> types;
+        const std::vector<SQLLEN> widths = Describe(types);
+        if (Dialect::IsPostgresThroughOdbc(db))
+            PrepareServerTexts(sql, types);
+        parameters_.reserve(size_t(values.size()));
+        for (int i = 0; i < values.size(); ++i)
+            Bind(SQLUSMALLINT(i + 1), values[i]);
+        const SQLRETURN rc = SQLExecute(stmt_);
         if (rc != SQL_NO_DATA)
             Check(rc);
         if (rc != SQL_NO_DATA)
             SQLRowCount(stmt_, &affected_);
-        Describe();
+        if (!columns_.empty() && CanRereadInRowset())
+            BindArrays(widths);
     }
 
     bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override
@@ -203,7 +202,16 @@ private:
         }
     }
 
-    void Describe()
+    void Prepare(const QString& sql)
+    {
+        const std::u16string text = sql.toStdU16String();
+        Check(SQLPrepareW(stmt_, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())),
+                          SQLINTEGER(text.size())));
+    }
+
+    // The result's columns as the driver describes them before running the statement; the
+    // ODBC type of each, and the width each is bound with.
+    std::vector<SQLLEN> Describe(std::vector<SQLSMALLINT>& types)
     {
         SQLSMALLINT count = 0;
         Check(SQLNumResultCols(stmt_, &count));
@@ -224,10 +232,52 @@ private:
                 : size > 0 && size < 100000 ? ColumnWidths::Clamp(int(size)) : ColumnWidths::Text;
             columns_.push_back(c);
             reads_.push_back(read);
+            types.push_back(type);
             widths.push_back(BoundWidth(type, size));
         }
-        if (count > 0 && CanRereadInRowset())
-            BindArrays(widths);
+        return widths;
+    }
+
+    // psqlODBC parses the server's text of a date or time and writes it again, losing the
+    // era (BC), years past 9999, infinity and a timestamp's offset. Such columns are asked
+    // for as the server's own text instead, by the same statement wrapped in a query that
+    // casts them (the names and types shown stay those described above). A statement that
+    // cannot be wrapped so runs as it is.
+    void PrepareServerTexts(const QString& sql, const std::vector<SQLSMALLINT>& types)
+    {
+        QStringList names;
+        QStringList items;
+        bool instants = false;
+        for (size_t i = 0; i < types.size(); ++i) {
+            const QString name = QStringLiteral("\"%1\"").arg(i + 1);
+            names << name;
+            const bool instant = IsInstant(types[i]);
+            items << (instant ? name + QStringLiteral("::varchar") : name);
+            instants = instants || instant;
+        }
+        if (!instants)
+            return;
+        QString statement = sql.trimmed();
+        while (statement.endsWith(u';'))
+            statement.chop(1);
+        // On lines of their own, so that a comment at the statement's end comments out nothing.
+        const QString wrapped = QStringLiteral("with \"row\"(%1) as (\n%2\n) select %3 from \"row\"")
+                                    .arg(names.join(u','), statement, items.join(u','));
+        const std::u16string text = wrapped.toStdU16String();
+        if (!SQL_SUCCEEDED(SQLPrepareW(stmt_, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())),
+                                       SQLINTEGER(text.size()))))
+            Prepare(sql);
+    }
+
+    static bool IsInstant(SQLSMALLINT type)
+    {
+        switch (type) {
+        case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIME:
+        case SQL_TIMESTAMP:
+            return true;
+        default:
+            return false;
+        }
     }
 
     // The name of a result column, asked again with room for all of it when the first

@@ -20,8 +20,10 @@ Read ReadOf(unsigned type)
 {
     switch (type) {
     case Int8: case Int2: case Int4: case ObjectId: return Read::Integer;
-    case Float4: case Float8: return Read::Real;
-    case Numeric: return Read::Decimal;
+    // The server's text of a float is already the shortest that reads back to the same
+    // value (the connection asks for it whatever the role's extra_float_digits), and names
+    // NaN, Infinity and -0 as the server does.
+    case Float4: case Float8: case Numeric: return Read::Decimal;
     default: return Read::Text;
     }
 }
@@ -73,10 +75,6 @@ void Append(RecordBuffer& buffer, Read read, QByteArrayView text)
     switch (read) {
     case Read::Integer:
         buffer.AppendInteger(ParseNumber<std::int64_t>(text));
-        break;
-    case Read::Real:
-        // The server writes the shortest text that reads back to the same double.
-        buffer.AppendReal(ParseNumber<double>(text));
         break;
     case Read::Decimal:
         buffer.AppendUtf8(text, RecordBuffer::Kind::NumericText);

@@ -15,7 +15,7 @@ struct pg_result;
 // its rows stream in through COPY: both give the server's own text of every value.
 namespace PostgresValues {
 
-enum class Read { Integer, Real, Decimal, Text };
+enum class Read { Integer, Decimal, Text };
 
 // The columns of a result, or of a statement the server described.
 void Describe(const pg_result* result, std::vector<ResultColumn>& columns, std::vector<Read>& reads);
