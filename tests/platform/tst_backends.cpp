@@ -2,6 +2,7 @@
 #include "connection/ConnectionString.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/TADOQuery.h"
+#include "platform/sql/postgres/PostgresValues.h"
 #include "support/EditingFixture.h"
 #include "support/TestSupport.h"
 
@@ -406,6 +407,73 @@ private slots:
             QCOMPARE(query.Fields(2)->AsString(), "a" + QString::number(k));
         }
         QCOMPARE(k, RowCount);
+    }
+
+    // Every escape that COPY's text format has, as the server reads it back.
+    void copyTextEscapesDecodeExactly_data()
+    {
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("plain") << QByteArray("a b") << QByteArray("a b");
+        QTest::newRow("controls") << QByteArray(R"(\b\f\n\r\t\v)") << QByteArray("\b\f\n\r\t\v");
+        QTest::newRow("backslash") << QByteArray(R"(a\\b\\)") << QByteArray(R"(a\b\)");
+        QTest::newRow("octal, three digits") << QByteArray(R"(\101\0011)") << QByteArray("A\001" "1");
+        QTest::newRow("octal, fewer digits") << QByteArray(R"(\1x\18\7)") << QByteArray("\001x\001" "8\007");
+        QTest::newRow("octal, high byte") << QByteArray(R"(\320\266)") << QByteArray("ж");
+        QTest::newRow("hex") << QByteArray(R"(\x41\x4g\xfF)") << QByteArray("A\004g\xff");
+        QTest::newRow("hex without digits") << QByteArray(R"(\xg\x)") << QByteArray("xgx");
+        QTest::newRow("other characters") << QByteArray(R"(\q\N\.\ж)") << QByteArray("qN.ж");
+        QTest::newRow("trailing backslash") << QByteArray(R"(a\)") << QByteArray(R"(a\)");
+    }
+
+    void copyTextEscapesDecodeExactly()
+    {
+        QFETCH(QByteArray, escaped);
+        QFETCH(QByteArray, value);
+        QByteArray out;
+        QCOMPARE(PostgresValues::CopyUnescaped(escaped, out).toByteArray(), value);
+    }
+
+    // Every character a text can hold below 128, alone and all in one value, reads back as
+    // stored through each backend, the streamed load included.
+    void controlCharactersReadBack_data()
+    {
+        using EditingTest::Backend;
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("incremental");
+        for (Backend b : {Backend::SQLite, Backend::OdbcSqlite, Backend::QPSQL, Backend::ODBC})
+            QTest::addRow("%s", EditingTest::BackendName(b)) << b << false;
+        QTest::newRow("qpsql incremental") << Backend::QPSQL << true;
+    }
+
+    void controlCharactersReadBack()
+    {
+        QFETCH(EditingTest::Backend, backend);
+        QFETCH(bool, incremental);
+        EditingTest::Database db(backend);
+        db.Execute("drop table if exists control_text;\ncreate table control_text(k integer, v varchar(200));\n");
+        QStringList values;
+        for (char16_t c = 1; c < 128; ++c)
+            values << QString(QChar(c));
+        values << values.join(QString()) << "\\N" << "\\.";
+        QSqlQuery insert(db.Connection());
+        QVERIFY(insert.prepare("insert into control_text values (?, ?)"));
+        for (int k = 0; k < values.size(); ++k) {
+            insert.addBindValue(k);
+            insert.addBindValue(values[k]);
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        TADOQuery query("ADOQuery1");
+        query.SetConnectionString(db.ConnectionString());
+        query.SetIncremental(incremental);
+        query.SQLAdd("select v, k from control_text order by k");
+        QCOMPARE(OpenError(query), QString());
+        while (query.Loading())
+            QCoreApplication::processEvents();
+        QStringList read;
+        for (bool more = query.FindFirst(); more; more = query.FindNext())
+            read << query.Fields(0)->AsString();
+        QCOMPARE(read, values);
     }
 
 private:

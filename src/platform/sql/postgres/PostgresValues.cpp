@@ -48,9 +48,66 @@ Number ParseNumber(QByteArrayView text)
     return value;
 }
 
+// The value of up to count digits in base from position i on (an escape's octal or hex
+// digits); i ends past the last one taken, and taken says how many there were.
+int EscapeDigits(QByteArrayView text, qsizetype& i, int base, int count, int& taken)
+{
+    int value = 0;
+    for (taken = 0; taken < count && i < text.size(); ++taken, ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+            : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10 : base;
+        if (digit >= base)
+            break;
+        value = value * base + digit;
+    }
+    return value;
+}
+
 } // namespace
 
 namespace PostgresValues {
+
+QByteArrayView CopyUnescaped(QByteArrayView text, QByteArray& out)
+{
+    constexpr int OctalDigits = 3;
+    constexpr int HexDigits = 2;
+    out.clear();
+    for (qsizetype i = 0; i < text.size();) {
+        const char c = text[i++];
+        if (c != '\\' || i == text.size()) {
+            out += c;
+            continue;
+        }
+        const char escaped = text[i];
+        int taken = 0;
+        switch (escaped) {
+        case 'b': out += '\b'; ++i; break;
+        case 'f': out += '\f'; ++i; break;
+        case 'n': out += '\n'; ++i; break;
+        case 'r': out += '\r'; ++i; break;
+        case 't': out += '\t'; ++i; break;
+        case 'v': out += '\v'; ++i; break;
+        case 'x': {
+            // "\x" without a hex digit after it is a plain "x", as the server reads it.
+            ++i;
+            const int value = EscapeDigits(text, i, 16, HexDigits, taken);
+            out += taken > 0 ? char(value) : 'x';
+            break;
+        }
+        default:
+            if (escaped >= '0' && escaped <= '7') {
+                out += char(EscapeDigits(text, i, 8, OctalDigits, taken));
+            } else {
+                out += escaped;
+                ++i;
+            }
+        }
+    }
+    return out;
+}
+
 
 void Describe(const pg_result* result, std::vector<ResultColumn>& columns, std::vector<Read>& reads)
 {

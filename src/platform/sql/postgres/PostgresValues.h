@@ -23,6 +23,11 @@ void Describe(const pg_result* result, std::vector<ResultColumn>& columns, std::
 // One value (not NULL) from the server's text of it.
 void Append(RecordBuffer& buffer, Read read, QByteArrayView text);
 
+// A value of COPY's text format with its backslash escapes undone, into out: \b \f \n \r
+// \t \v, an octal \NNN or hex \xNN byte, and any other character after a backslash as
+// itself.
+QByteArrayView CopyUnescaped(QByteArrayView text, QByteArray& out);
+
 // The server's error in result (or the connection's last one), as an error of db.
 EDatabaseError Error(const pg_result* result, pg_conn* connection, const QSqlDatabase& db);
 
