@@ -184,6 +184,36 @@ alter role current_user set extra_float_digits = 0;
         QCOMPARE(db.Read("select n from exact_float where v = 'e' order by n"), Rows({{"1"}, {"6"}}));
     }
 
+    // A statement that names its columns: the row is found by its key, which the result's
+    // names must match as the database folds them, so a change another client made to a
+    // column not edited does not hide the row.
+    void editThroughNamedColumnsFindsTheRowByItsKey_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        for (Backend b : {Backend::SQLite, Backend::OdbcSqlite, Backend::QPSQL, Backend::ODBC})
+            QTest::newRow(BackendName(b)) << b;
+    }
+    void editThroughNamedColumnsFindsTheRowByItsKey()
+    {
+        QFETCH(Backend, backend);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(R"(
+drop table if exists exact_named;
+create table exact_named(id integer primary key, v varchar(10), w varchar(10));
+insert into exact_named values (1, 'v1', 'w1');
+insert into exact_named values (2, 'v2', 'w2');
+)");
+        GridWindow w(db.ConnectionString(), "select id, v, w from exact_named order by id");
+        db.Execute("update exact_named set w = 'other' where id = 2;\n");
+        w.Click(1, 1);
+        w.Type("X");
+        w.Press(Qt::Key_Up);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db.Read("select id, v, w from exact_named order by id"),
+                 Rows({{"1", "v1", "w1"}, {"2", "X", "other"}}));
+    }
+
     // PostgreSQL tells "MyCol" from mycol and "Id" from id: each edit and delete reaches the
     // column and the row it was made on.
     void namesThatDifferInCaseAreDifferentColumns_data()
