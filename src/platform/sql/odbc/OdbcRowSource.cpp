@@ -202,12 +202,14 @@ private:
         }
     }
 
-    void Prepare(const QString& sql)
+    SQLRETURN PrepareText(const QString& sql)
     {
         const std::u16string text = sql.toStdU16String();
-        Check(SQLPrepareW(stmt_, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())),
-                          SQLINTEGER(text.size())));
+        return SQLPrepareW(
+            stmt_, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())), SQLINTEGER(text.size()));
     }
+
+    void Prepare(const QString& sql) { Check(PrepareText(sql)); }
 
     // The result's columns as the driver describes them before running the statement; the
     // ODBC type of each, and the width each is bound with.
@@ -226,8 +228,8 @@ private:
             SQLColAttributeW(stmt_, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameBytes, nullptr);
             const Read read = ReadOf(type);
             c.numeric = read != Read::Text && type != SQL_BIT;
-            c.comparable = Comparable(type, FromWideBuffer(typeName, qsizetype(std::size(typeName)),
-                                                           typeNameBytes / qsizetype(sizeof(SQLWCHAR))));
+            c.comparable = Comparable(type,
+                FromWideBuffer(typeName, qsizetype(std::size(typeName)), typeNameBytes / qsizetype(sizeof(SQLWCHAR))));
             c.displayWidth = c.numeric ? ColumnWidths::Number
                 : size > 0 && size < 100000 ? ColumnWidths::Clamp(int(size)) : ColumnWidths::Text;
             columns_.push_back(c);
@@ -263,9 +265,7 @@ private:
         // On lines of their own, so that a comment at the statement's end comments out nothing.
         const QString wrapped = QStringLiteral("with \"row\"(%1) as (\n%2\n) select %3 from \"row\"")
                                     .arg(names.join(u','), statement, items.join(u','));
-        const std::u16string text = wrapped.toStdU16String();
-        if (!SQL_SUCCEEDED(SQLPrepareW(stmt_, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())),
-                                       SQLINTEGER(text.size()))))
+        if (!SQL_SUCCEEDED(PrepareText(wrapped)))
             Prepare(sql);
     }
 
@@ -288,8 +288,8 @@ private:
         SQLSMALLINT nameLength = 0;
         const auto describe = [&] {
             SQLSMALLINT digits = 0, nullable = 0;
-            Check(SQLDescribeColW(stmt_, column, name.data(), SQLSMALLINT(name.size()), &nameLength, &type, &size,
-                                  &digits, &nullable));
+            Check(SQLDescribeColW(
+                stmt_, column, name.data(), SQLSMALLINT(name.size()), &nameLength, &type, &size, &digits, &nullable));
         };
         describe();
         if (qsizetype(nameLength) >= qsizetype(name.size())) {
@@ -306,8 +306,8 @@ private:
     bool CanRereadInRowset() const
     {
         SQLUINTEGER extensions = 0;
-        if (!SQL_SUCCEEDED(SQLGetInfoW(NativeHandles::OdbcHandle(db_), SQL_GETDATA_EXTENSIONS, &extensions,
-                                       sizeof extensions, nullptr)))
+        if (!SQL_SUCCEEDED(SQLGetInfoW(
+                NativeHandles::OdbcHandle(db_), SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
             return false;
         return (extensions & SQL_GD_BLOCK) && (extensions & SQL_GD_BOUND);
     }
@@ -356,7 +356,7 @@ private:
             b.values.resize(size_t(b.width) * ArrayRows);
             b.indicators.resize(ArrayRows);
             Check(SQLBindCol(stmt_, SQLUSMALLINT(i + 1), SQL_C_WCHAR, b.values.data(),
-                             b.width * SQLLEN(sizeof(SQLWCHAR)), b.indicators.data()));
+                b.width * SQLLEN(sizeof(SQLWCHAR)), b.indicators.data()));
         }
         bound_ = true;
     }
@@ -382,8 +382,8 @@ private:
                 AppendValue(buffer, reads_[i], *rereads_[i]);
             else
                 AppendValue(buffer, reads_[i],
-                            QStringView(reinterpret_cast<const char16_t*>(b.values.data() + size_t(b.width) * row),
-                                        indicator / qsizetype(sizeof(SQLWCHAR))));
+                    QStringView(reinterpret_cast<const char16_t*>(b.values.data() + size_t(b.width) * row),
+                        indicator / qsizetype(sizeof(SQLWCHAR))));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "platform/sql/DatabaseErrors.h"
 
 #include <charconv>
+#include <optional>
 #include <libpq-fe.h>
 
 namespace {
@@ -48,21 +49,37 @@ Number ParseNumber(QByteArrayView text)
     return value;
 }
 
-// The value of up to count digits in base from position i on (an escape's octal or hex
-// digits); i ends past the last one taken, and taken says how many there were.
-int EscapeDigits(QByteArrayView text, qsizetype& i, int base, int count, int& taken)
+// The character a one-letter escape of COPY stands for; 0 for a letter that is none.
+char ControlCharacter(char letter)
 {
+    switch (letter) {
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case 'v': return '\v';
+    default: return 0;
+    }
+}
+
+// The value of up to count digits in base from position i on (an escape's octal or hex
+// digits), i ending past the last one taken; none where no digit follows.
+std::optional<int> EscapeDigits(QByteArrayView text, qsizetype& i, int base, int count)
+{
+    const qsizetype start = i;
     int value = 0;
-    for (taken = 0; taken < count && i < text.size(); ++taken, ++i) {
+    for (; i - start < count && i < text.size(); ++i) {
         const char c = text[i];
-        const int digit = c >= '0' && c <= '9' ? c - '0'
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
             : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-            : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10 : base;
+            : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : base;
         if (digit >= base)
             break;
         value = value * base + digit;
     }
-    return value;
+    return i > start ? std::optional<int>(value) : std::nullopt;
 }
 
 } // namespace
@@ -81,65 +98,21 @@ QByteArrayView CopyUnescaped(QByteArrayView text, QByteArray& out)
             continue;
         }
         const char escaped = text[i];
-        int taken = 0;
-        switch (escaped) {
-        case 'b': out += '\b'; ++i; break;
-        case 'f': out += '\f'; ++i; break;
-        case 'n': out += '\n'; ++i; break;
-        case 'r': out += '\r'; ++i; break;
-        case 't': out += '\t'; ++i; break;
-        case 'v': out += '\v'; ++i; break;
-        case 'x': {
+        if (const char control = ControlCharacter(escaped)) {
+            out += control;
+            ++i;
+        } else if (escaped == 'x') {
             // "\x" without a hex digit after it is a plain "x", as the server reads it.
             ++i;
-            const int value = EscapeDigits(text, i, 16, HexDigits, taken);
-            out += taken > 0 ? char(value) : 'x';
-            break;
-        }
-        default:
-            if (escaped >= '0' && escaped <= '7') {
-                out += char(EscapeDigits(text, i, 8, OctalDigits, taken));
-            } else {
-                out += escaped;
-                ++i;
-            }
+            out += char(EscapeDigits(text, i, 16, HexDigits).value_or('x'));
+        } else if (escaped >= '0' && escaped <= '7') {
+            out += char(*EscapeDigits(text, i, 8, OctalDigits));
+        } else {
+            out += escaped;
+            ++i;
         }
     }
     return out;
-}
-
-
-void Describe(const pg_result* result, std::vector<ResultColumn>& columns, std::vector<Read>& reads)
-{
-    for (int i = 0; i < PQnfields(result); ++i) {
-        const unsigned type = PQftype(result, i);
-        ResultColumn c;
-        c.name = QString::fromUtf8(PQfname(result, i));
-        c.numeric = ReadOf(type) != Read::Text || type == Money;
-        c.comparable = Comparable(type);
-        const int modifier = PQfmod(result, i);
-        if ((type == Varchar || type == Bpchar) && modifier > 4)
-            c.displayWidth = ColumnWidths::Clamp(modifier - 4);
-        else
-            c.displayWidth = c.numeric ? ColumnWidths::Number : ColumnWidths::Text;
-        columns.push_back(c);
-        reads.push_back(ReadOf(type));
-    }
-}
-
-void Append(RecordBuffer& buffer, Read read, QByteArrayView text)
-{
-    switch (read) {
-    case Read::Integer:
-        buffer.AppendInteger(ParseNumber<std::int64_t>(text));
-        break;
-    case Read::Decimal:
-        buffer.AppendUtf8(text, RecordBuffer::Kind::NumericText);
-        break;
-    case Read::Text:
-        buffer.AppendUtf8(text);
-        break;
-    }
 }
 
 EDatabaseError Error(const pg_result* result, pg_conn* connection, const QSqlDatabase& db)
