@@ -110,20 +110,26 @@ public:
         SQLHDBC connection = NativeHandles::OdbcHandle(db);
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement_.handle)))
             throw Diagnostics(SQL_HANDLE_DBC, connection, db);
-        Prepare(sql);
-        std::vector<SQLSMALLINT> types;
-        const std::vector<SQLLEN> widths = Describe(types);
-        if (Dialect::IsPostgresThroughOdbc(db))
-            PrepareServerTexts(sql, types);
         parameters_.reserve(size_t(values.size()));
         for (int i = 0; i < values.size(); ++i)
             Bind(SQLUSMALLINT(i + 1), values[i]);
-        const SQLRETURN rc = SQLExecute(stmt_);
+        std::vector<SQLLEN> widths;
+        const QString run = Dialect::IsPostgresThroughOdbc(db) ? ServerTextStatement(sql, widths) : sql;
+        const SQLRETURN rc = Run(run);
         if (rc != SQL_NO_DATA)
             Check(rc);
         if (rc != SQL_NO_DATA)
             SQLRowCount(stmt_, &affected_);
-        if (!columns_.empty() && CanRereadInRowset())
+        if (columns_.empty())
+            widths = Describe();
+        if (withRowText_ && !columns_.empty()) {
+            // The last column is the whole row's text, read with each row, never shown.
+            rowText_ = columns_.size() - 1;
+            columns_.pop_back();
+            reads_.pop_back();
+            instants_.pop_back();
+        }
+        if (!columns_.empty() && !rowText_ && CanRereadInRowset())
             BindArrays(widths);
     }
 
@@ -202,18 +208,16 @@ private:
         }
     }
 
-    SQLRETURN PrepareText(const QString& sql)
+    // Runs with the values bound, under the connection's query timeout.
+    SQLRETURN Run(const QString& sql)
     {
         const std::u16string text = sql.toStdU16String();
-        return SQLPrepareW(
+        return SQLExecDirectW(
             stmt_, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())), SQLINTEGER(text.size()));
     }
 
-    void Prepare(const QString& sql) { Check(PrepareText(sql)); }
-
-    // The result's columns as the driver describes them before running the statement; the
-    // ODBC type of each, and the width each is bound with.
-    std::vector<SQLLEN> Describe(std::vector<SQLSMALLINT>& types)
+    // The result's columns as the driver describes them, and the width each is bound with.
+    std::vector<SQLLEN> Describe()
     {
         SQLSMALLINT count = 0;
         Check(SQLNumResultCols(stmt_, &count));
@@ -234,39 +238,83 @@ private:
                 : size > 0 && size < 100000 ? ColumnWidths::Clamp(int(size)) : ColumnWidths::Text;
             columns_.push_back(c);
             reads_.push_back(read);
-            types.push_back(type);
+            instants_.push_back(IsInstant(type));
             widths.push_back(BoundWidth(type, size));
         }
         return widths;
     }
 
     // psqlODBC parses the server's text of a date or time and writes it again, losing the
-    // era (BC), years past 9999, infinity and a timestamp's offset. Such columns are asked
-    // for as the server's own text instead, by the same statement wrapped in a query that
-    // casts them (the names and types shown stay those described above). A statement that
-    // cannot be wrapped so runs as it is.
-    void PrepareServerTexts(const QString& sql, const std::vector<SQLSMALLINT>& types)
+    // era (BC), years past 9999, infinity and a timestamp's offset. A query with such
+    // columns is run wrapped in one that asks for them as the server's text, its columns
+    // described first by a run of the wrapped query that returns no rows (a run, not a mere
+    // prepare, so that the connection's query timeout bounds a wait on a lock); the names
+    // and types shown stay those. A statement that returns the rows it wrote brings each
+    // row's text along instead; other statements, and a query the server will not take
+    // wrapped, run as they are.
+    QString ServerTextStatement(const QString& sql, std::vector<SQLLEN>& widths)
     {
+        QString query = sql.trimmed();
+        while (query.endsWith(u';'))
+            query.chop(1);
+        if (!query.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+            withRowText_ = query.contains(QLatin1String("returning"), Qt::CaseInsensitive);
+            return withRowText_ ? WithRowText(query) : sql;
+        }
+        // On lines of their own, so that a comment at the statement's end comments out nothing.
+        if (!SQL_SUCCEEDED(Run(QStringLiteral("select * from (\n%1\n) \"row\" limit 0").arg(query))))
+            return sql;
+        widths = Describe();
+        SQLFreeStmt(stmt_, SQL_CLOSE);
+        if (std::find(instants_.begin(), instants_.end(), true) == instants_.end())
+            return sql;
         QStringList names;
         QStringList items;
-        bool instants = false;
-        for (size_t i = 0; i < types.size(); ++i) {
-            const QString name = QStringLiteral("\"%1\"").arg(i + 1);
-            names << name;
-            const bool instant = IsInstant(types[i]);
-            items << (instant ? name + QStringLiteral("::varchar") : name);
-            instants = instants || instant;
+        for (size_t i = 0; i < instants_.size(); ++i) {
+            names << QStringLiteral("\"%1\"").arg(i + 1);
+            items << (instants_[i] ? names.back() + QStringLiteral("::varchar") : names.back());
         }
-        if (!instants)
-            return;
-        QString statement = sql.trimmed();
-        while (statement.endsWith(u';'))
-            statement.chop(1);
-        // On lines of their own, so that a comment at the statement's end comments out nothing.
-        const QString wrapped = QStringLiteral("with \"row\"(%1) as (\n%2\n) select %3 from \"row\"")
-                                    .arg(names.join(u','), statement, items.join(u','));
-        if (!SQL_SUCCEEDED(PrepareText(wrapped)))
-            Prepare(sql);
+        return QStringLiteral("select %1 from (\n%2\n) \"row\"(%3)")
+            .arg(items.join(u','), query, names.join(u','));
+    }
+
+    // A statement that writes and returns rows cannot be run twice to be described first:
+    // it is run once, its rows followed by each row's text as the server writes a record,
+    // from which the dates and times are taken.
+    static QString WithRowText(const QString& statement)
+    {
+        return QStringLiteral("with \"row\" as (\n%1\n) select \"row\".*, \"row\"::text from \"row\"").arg(statement);
+    }
+
+    // The fields of a record's text: "(a,,\"b c\")" holds "a", NULL and "b c". A quoted
+    // field doubles its quotes and puts a backslash before a backslash.
+    static std::vector<std::optional<QString>> RecordFields(QStringView record)
+    {
+        std::vector<std::optional<QString>> fields;
+        qsizetype i = 1;
+        while (i < record.size()) {
+            QString field;
+            bool quoted = false;
+            for (; i < record.size(); ++i) {
+                const QChar c = record[i];
+                if (c == u'"') {
+                    if (quoted && i + 1 < record.size() && record[i + 1] == u'"')
+                        field += record[++i];
+                    else
+                        quoted = !quoted;
+                } else if (quoted && c == u'\\' && i + 1 < record.size()) {
+                    field += record[++i];
+                } else if (!quoted && (c == u',' || c == u')')) {
+                    break;
+                } else {
+                    field += c;
+                }
+            }
+            const bool null = field.isEmpty() && record[i - 1] != u'"';
+            fields.push_back(null ? std::nullopt : std::optional<QString>(field));
+            ++i;
+        }
+        return fields;
     }
 
     static bool IsInstant(SQLSMALLINT type)
@@ -408,6 +456,12 @@ private:
         for (size_t i = 0; i < reads_.size(); ++i)
             if (ReadText(SQLUSMALLINT(i + 1)))
                 rereads_[i] = text_;
+        if (rowText_ && ReadText(SQLUSMALLINT(*rowText_ + 1))) {
+            const auto fields = RecordFields(text_);
+            for (size_t i = 0; i < reads_.size() && i < fields.size(); ++i)
+                if (instants_[i])
+                    rereads_[i] = fields[i];
+        }
         for (size_t i = 0; i < reads_.size(); ++i) {
             if (rereads_[i])
                 AppendValue(buffer, reads_[i], *rereads_[i]);
@@ -453,6 +507,12 @@ private:
     const SQLHSTMT& stmt_ = statement_.handle;
     std::vector<Parameter> parameters_;
     std::vector<Read> reads_;
+    // Which columns are dates or times to the driver.
+    std::vector<bool> instants_;
+    // The column of each row's whole text as the server writes it, where the statement was
+    // run so.
+    bool withRowText_ = false;
+    std::optional<size_t> rowText_;
     QString text_;
     // The values of the row being appended that were read on their own; none for NULL.
     std::vector<std::optional<QString>> rereads_;

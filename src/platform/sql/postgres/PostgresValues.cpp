@@ -115,6 +115,39 @@ QByteArrayView CopyUnescaped(QByteArrayView text, QByteArray& out)
     return out;
 }
 
+void Describe(const pg_result* result, std::vector<ResultColumn>& columns, std::vector<Read>& reads)
+{
+    for (int i = 0; i < PQnfields(result); ++i) {
+        const unsigned type = PQftype(result, i);
+        ResultColumn c;
+        c.name = QString::fromUtf8(PQfname(result, i));
+        c.numeric = ReadOf(type) != Read::Text || type == Money;
+        c.comparable = Comparable(type);
+        const int modifier = PQfmod(result, i);
+        if ((type == Varchar || type == Bpchar) && modifier > 4)
+            c.displayWidth = ColumnWidths::Clamp(modifier - 4);
+        else
+            c.displayWidth = c.numeric ? ColumnWidths::Number : ColumnWidths::Text;
+        columns.push_back(c);
+        reads.push_back(ReadOf(type));
+    }
+}
+
+void Append(RecordBuffer& buffer, Read read, QByteArrayView text)
+{
+    switch (read) {
+    case Read::Integer:
+        buffer.AppendInteger(ParseNumber<std::int64_t>(text));
+        break;
+    case Read::Decimal:
+        buffer.AppendUtf8(text, RecordBuffer::Kind::NumericText);
+        break;
+    case Read::Text:
+        buffer.AppendUtf8(text);
+        break;
+    }
+}
+
 EDatabaseError Error(const pg_result* result, pg_conn* connection, const QSqlDatabase& db)
 {
     const char* message = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
