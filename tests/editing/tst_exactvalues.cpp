@@ -1,6 +1,7 @@
 #include "browse/Statements.h"
 #include "support/EditingFixture.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <span>
 
@@ -28,8 +29,16 @@ const ValueCase PostgresCases[] = {
     {"timestamp(6)", "timestamp(6)", "'2024-01-01 10:00:00.000001'", "'2024-01-01 10:00:00.000002'",
      "2024-01-01 10:00:00.000002"},
     // The client's time zone (Asia/Tokyo) is not the server's (UTC): 10:00 and 19:00 UTC.
-    {"timestamptz", "timestamptz", "'2024-01-01 10:00:00+00'", "'2024-01-01 19:00:00+00'", "2024-01-02 04:00:00"},
+    {"timestamptz", "timestamptz", "'2024-01-01 10:00:00+00'", "'2024-01-01 19:00:00+00'", "2024-01-02 04:00:00+09"},
+    {"timestamp BC", "timestamp(6)", "'0001-01-01 10:00:00.000001 BC'", "'0001-01-01 10:00:00.000002 BC'",
+     "0001-01-01 10:00:00.000002 BC"},
+    {"timestamp infinity", "timestamp", "'2024-01-01'", "'infinity'", "infinity"},
+    {"timestamptz beyond 9999", "timestamptz", "'12345-01-01 10:00:00+00'", "'12345-01-01 10:00:01+00'",
+     "12345-01-01 19:00:01+09"},
     {"date", "date", "'2024-02-28'", "'2024-02-29'", "2024-02-29"},
+    {"date BC", "date", "'0044-03-15 BC'", "'0044-03-16 BC'", "0044-03-16 BC"},
+    {"date beyond 9999", "date", "'12345-01-01'", "'12345-01-02'", "12345-01-02"},
+    {"date -infinity", "date", "'-infinity'", "'2024-01-01'", "2024-01-01"},
     {"time", "time(6)", "'10:00:00.000001'", "'10:00:00.000002'", "10:00:00.000002"},
     {"boolean", "boolean", "false", "true", ""},
     {"char(n) with trailing blanks", "char(5)", "'a'", "'a b'", "a b"},
@@ -51,6 +60,9 @@ const ValueCase SqliteCases[] = {
     {"boolean", "boolean", "0", "1", "1"},
     {"char(n) with trailing blanks", "char(5)", "'a'", "'a '", "a "},
     {"Cyrillic text", "varchar(10)", "'Ёлкa'", "'Ёлка'", "Ёлка"},
+    {"integer holding fractions", "integer", "1.25", "1.5", "1.5"},
+    {"integer holding texts", "integer", "'abc'", "'abd'", "abd"},
+    {"date BC as text", "date", "'-0044-03-15'", "'-0044-03-16'", "-0044-03-16"},
 };
 
 } // namespace
@@ -132,6 +144,74 @@ private slots:
         QCOMPARE(box.Texts(), QStringList());
         QCOMPARE(valueOf(first), Rows({{"same"}}));
         QCOMPARE(valueOf(second), Rows());
+    }
+
+    // Floats show as the server writes them, even for a role whose sessions ask for fewer
+    // digits; an edit finds the row by the value shown, not by one that rounds to it.
+    void floatsShowAsTheServerWritesThem_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("incremental");
+        QTest::newRow("qpsql") << Backend::QPSQL << false;
+        QTest::newRow("qpsql incremental") << Backend::QPSQL << true;
+        QTest::newRow("odbc") << Backend::ODBC << false;
+    }
+    void floatsShowAsTheServerWritesThem()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(bool, incremental);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(R"(
+drop table if exists exact_float;
+create table exact_float(n integer, f float8, v varchar(10));
+insert into exact_float values (1, 'NaN', 'same'), (2, 'Infinity', 'same'), (3, '-Infinity', 'same'),
+  (4, '-0', 'same'), (5, 0.1, 'same'), (6, 0.10000000000000002, 'same'), (7, 1e300, 'same'),
+  (8, 5e-324, 'same'), (9, 0.30000000000000004, 'same');
+alter role current_user set extra_float_digits = 0;
+)");
+        const auto resetRole = qScopeGuard([&] { db.Execute("alter role current_user reset extra_float_digits;\n"); });
+        GridWindow w(db.ConnectionString(), "select f, v from exact_float order by n", incremental);
+        QCOMPARE(TestSupport::Column(w.grid, 0),
+                 QStringList({"NaN", "Infinity", "-Infinity", "-0", "0.1", "0.10000000000000002", "1e+300",
+                              "5e-324", "0.30000000000000004"}));
+        for (int row : {5, 0}) {
+            w.Click(row, 1);
+            w.Type("e");
+            w.Press(Qt::Key_Down);
+            QCOMPARE(box.Texts(), QStringList());
+        }
+        QCOMPARE(db.Read("select n from exact_float where v = 'e' order by n"), Rows({{"1"}, {"6"}}));
+    }
+
+    // A statement that names its columns: the row is found by its key, which the result's
+    // names must match as the database folds them, so a change another client made to a
+    // column not edited does not hide the row.
+    void editThroughNamedColumnsFindsTheRowByItsKey_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        for (Backend b : {Backend::SQLite, Backend::OdbcSqlite, Backend::QPSQL, Backend::ODBC})
+            QTest::newRow(BackendName(b)) << b;
+    }
+    void editThroughNamedColumnsFindsTheRowByItsKey()
+    {
+        QFETCH(Backend, backend);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(R"(
+drop table if exists exact_named;
+create table exact_named(id integer primary key, v varchar(10), w varchar(10));
+insert into exact_named values (1, 'v1', 'w1');
+insert into exact_named values (2, 'v2', 'w2');
+)");
+        GridWindow w(db.ConnectionString(), "select id, v, w from exact_named order by id");
+        db.Execute("update exact_named set w = 'other' where id = 2;\n");
+        w.Click(1, 1);
+        w.Type("X");
+        w.Press(Qt::Key_Up);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db.Read("select id, v, w from exact_named order by id"),
+                 Rows({{"1", "v1", "w1"}, {"2", "X", "other"}}));
     }
 
     // PostgreSQL tells "MyCol" from mycol and "Id" from id: each edit and delete reaches the

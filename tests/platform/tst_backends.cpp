@@ -2,9 +2,12 @@
 #include "connection/ConnectionString.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/TADOQuery.h"
+#include "platform/sql/postgres/PostgresValues.h"
+#include "support/EditingFixture.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <QTest>
 #include <QUrl>
 #include <algorithm>
@@ -67,6 +70,7 @@ private slots:
         QVERIFY(dir_.isValid());
         sqlitePath_ = TestSupport::CreateSqliteDatabase(dir_, TestSupport::DictionaryFixtureSql());
         TestSupport::ExecutePostgres(TestSupport::DictionaryFixtureSql());
+        TestSupport::ExecuteSqlite(TestSupport::OdbcSqlitePath(), TestSupport::DictionaryFixtureSql());
         role_ = QStringLiteral("dictview_credentials_%1").arg(QCoreApplication::applicationPid());
         TestSupport::ExecutePostgres(QStringLiteral("drop role if exists %1;\ncreate role %1 login;\n").arg(role_));
     }
@@ -84,6 +88,8 @@ private slots:
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<Rows>("rows");
         QTest::addColumn<bool>("ordered");
+        // What opening must refuse with, where the database lacks what the statement needs.
+        QTest::addColumn<QString>("error");
 
         const QStringList tableColumns = {"Наименование", "Описание", "Номер"};
         const Rows tables = {{"acc_account", "Лицевые счета", "2"}, {"cl_client", "Клиенты", "1"}, {"deal", "Сделки", "3"}};
@@ -95,12 +101,14 @@ private slots:
         const Rows keys = {{"0", "t_account"}, {"1", "t_open"}, {"1", ""}};
 
         for (const auto& [backend, connectionString] : Backends()) {
+            // A data source of the SQLite ODBC driver has no decode unless its user loads one.
+            const QString noDecode = QByteArray(backend) == "ODBC-SQLite" ? QStringLiteral("decode") : QString();
             QTest::addRow("%s: table list", backend)
-                << connectionString << TableListStatement() << tableColumns << tables << true;
+                << connectionString << TableListStatement() << tableColumns << tables << true << QString();
             QTest::addRow("%s: fields", backend)
-                << connectionString << FieldsStatement(2) << fieldColumns << fields << false;
+                << connectionString << FieldsStatement(2) << fieldColumns << fields << false << noDecode;
             QTest::addRow("%s: keys", backend)
-                << connectionString << KeysStatement(2) << keyColumns << keys << false;
+                << connectionString << KeysStatement(2) << keyColumns << keys << false << QString();
         }
     }
 
@@ -111,11 +119,17 @@ private slots:
         QFETCH(QStringList, columns);
         QFETCH(Rows, rows);
         QFETCH(bool, ordered);
+        QFETCH(QString, error);
 
         TADOQuery query("ADOQuery1");
         query.SetConnectionString(connectionString);
         query.SQLAdd(statement);
-        query.Open();
+        const QString refusal = OpenError(query);
+        if (!error.isEmpty()) {
+            QVERIFY2(refusal.contains("function") && refusal.contains(error), qPrintable(refusal));
+            return;
+        }
+        QCOMPARE(refusal, QString());
 
         QStringList names;
         for (int i = 0; i < query.FieldCount(); ++i)
@@ -323,12 +337,152 @@ private slots:
         QVERIFY(!query.Active());
     }
 
+    // Values at every length near where a driver's buffer for them may end, in ASCII and
+    // with a character of two UTF-8 bytes or of two UTF-16 units across that end, among
+    // more rows than one fetch takes: each reads back whole, in its own row, and no row is
+    // lost or shifted.
+    void valuesAtTheEdgesOfTheirBuffersReadWhole_data()
+    {
+        using EditingTest::Backend;
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("type");
+        QTest::addRow("sqlite: varchar(10)") << Backend::SQLite << "varchar(10)";
+        QTest::addRow("odbc-sqlite: varchar(10)") << Backend::OdbcSqlite << "varchar(10)";
+        QTest::addRow("odbc-sqlite: integer") << Backend::OdbcSqlite << "integer";
+        QTest::addRow("odbc-sqlite: numeric(5,2)") << Backend::OdbcSqlite << "numeric(5,2)";
+        QTest::addRow("odbc-sqlite: text") << Backend::OdbcSqlite << "text";
+        for (Backend b : {Backend::QPSQL, Backend::ODBC})
+            for (const char* type : {"varchar", "text"})
+                QTest::addRow("%s: %s", EditingTest::BackendName(b), type) << b << type;
+    }
+
+    void valuesAtTheEdgesOfTheirBuffersReadWhole()
+    {
+        QFETCH(EditingTest::Backend, backend);
+        QFETCH(QString, type);
+        constexpr int RowCount = 1300;
+        EditingTest::Database db(backend);
+        const bool postgres = backend == EditingTest::Backend::QPSQL || backend == EditingTest::Backend::ODBC;
+        db.Execute(QStringLiteral("drop table if exists edge_value;\n"
+                                  "create table edge_value(k integer primary key, v %1, after varchar(10));\n")
+                       .arg(type));
+        db.Execute(postgres ? QStringLiteral("insert into edge_value select k, 'r' || k, 'a' || k "
+                                             "from generate_series(1, %1) k;\n").arg(RowCount)
+                            : QStringLiteral("with recursive s(k) as (select 1 union all select k + 1 from s "
+                                             "where k < %1) insert into edge_value select k, 'r' || k, 'a' || k "
+                                             "from s;\n").arg(RowCount));
+        QStringList edges;
+        for (int length : {62, 63, 64, 65, 126, 127, 128, 129, 254, 255, 256, 509, 510, 511, 512, 1023, 1024,
+                           2046, 2047, 2048, 2049, 4000, 4001, 8191})
+            for (const QString& last : {QStringLiteral("x"), QStringLiteral("ж"), QStringLiteral("😀")})
+                edges << QString(length - last.size(), u'a') + last << QString(length, u'ж');
+        edges.removeDuplicates();
+        QMap<int, QString> expected;
+        for (int k = 1; k <= RowCount; ++k)
+            expected[k] = "r" + QString::number(k);
+        // Spread over the rows, so some fill the start, the middle and the end of a fetch.
+        QSqlQuery update(db.Connection());
+        QVERIFY(update.prepare("update edge_value set v = ? where k = ?"));
+        for (int i = 0; i < edges.size(); ++i) {
+            const int k = 1 + i * 7;
+            update.addBindValue(edges[i]);
+            update.addBindValue(k);
+            QVERIFY2(update.exec(), qPrintable(update.lastError().text()));
+            update.finish();
+            expected[k] = edges[i];
+        }
+
+        TADOQuery query("ADOQuery1");
+        query.SetConnectionString(db.ConnectionString());
+        query.SQLAdd("select k, v, after from edge_value order by k");
+        QCOMPARE(OpenError(query), QString());
+        QCOMPARE(query.RecordCount(), RowCount);
+        int k = 0;
+        for (bool more = query.FindFirst(); more; more = query.FindNext()) {
+            ++k;
+            QCOMPARE(query.Fields(0)->AsString(), QString::number(k));
+            const QString v = query.Fields(1)->AsString();
+            QVERIFY2(v == expected[k], qPrintable(QStringLiteral("row %1: %2 characters, expected %3")
+                                                      .arg(k).arg(v.size()).arg(expected[k].size())));
+            QCOMPARE(query.Fields(2)->AsString(), "a" + QString::number(k));
+        }
+        QCOMPARE(k, RowCount);
+    }
+
+    // Every escape that COPY's text format has, as the server reads it back.
+    void copyTextEscapesDecodeExactly_data()
+    {
+        QTest::addColumn<QByteArray>("escaped");
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("plain") << QByteArray("a b") << QByteArray("a b");
+        QTest::newRow("controls") << QByteArray(R"(\b\f\n\r\t\v)") << QByteArray("\b\f\n\r\t\v");
+        QTest::newRow("backslash") << QByteArray(R"(a\\b\\)") << QByteArray(R"(a\b\)");
+        QTest::newRow("octal, three digits") << QByteArray(R"(\101\0011)") << QByteArray("A\001" "1");
+        QTest::newRow("octal, fewer digits") << QByteArray(R"(\1x\18\7)") << QByteArray("\001x\001" "8\007");
+        QTest::newRow("octal, high byte") << QByteArray(R"(\320\266)") << QByteArray("ж");
+        QTest::newRow("hex") << QByteArray(R"(\x41\x4g\xfF)") << QByteArray("A\004g\xff");
+        QTest::newRow("hex without digits") << QByteArray(R"(\xg\x)") << QByteArray("xgx");
+        QTest::newRow("other characters") << QByteArray(R"(\q\N\.\ж)") << QByteArray("qN.ж");
+        QTest::newRow("trailing backslash") << QByteArray(R"(a\)") << QByteArray(R"(a\)");
+    }
+
+    void copyTextEscapesDecodeExactly()
+    {
+        QFETCH(QByteArray, escaped);
+        QFETCH(QByteArray, value);
+        QByteArray out;
+        QCOMPARE(PostgresValues::CopyUnescaped(escaped, out).toByteArray(), value);
+    }
+
+    // Every character a text can hold below 128, alone and all in one value, reads back as
+    // stored through each backend, the streamed load included.
+    void controlCharactersReadBack_data()
+    {
+        using EditingTest::Backend;
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("incremental");
+        for (Backend b : {Backend::SQLite, Backend::OdbcSqlite, Backend::QPSQL, Backend::ODBC})
+            QTest::addRow("%s", EditingTest::BackendName(b)) << b << false;
+        QTest::newRow("qpsql incremental") << Backend::QPSQL << true;
+    }
+
+    void controlCharactersReadBack()
+    {
+        QFETCH(EditingTest::Backend, backend);
+        QFETCH(bool, incremental);
+        EditingTest::Database db(backend);
+        db.Execute("drop table if exists control_text;\ncreate table control_text(k integer, v varchar(200));\n");
+        QStringList values;
+        for (char16_t c = 1; c < 128; ++c)
+            values << QString(QChar(c));
+        values << values.join(QString()) << "\\N" << "\\.";
+        QSqlQuery insert(db.Connection());
+        QVERIFY(insert.prepare("insert into control_text values (?, ?)"));
+        for (int k = 0; k < values.size(); ++k) {
+            insert.addBindValue(k);
+            insert.addBindValue(values[k]);
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        TADOQuery query("ADOQuery1");
+        query.SetConnectionString(db.ConnectionString());
+        query.SetIncremental(incremental);
+        query.SQLAdd("select v, k from control_text order by k");
+        QCOMPARE(OpenError(query), QString());
+        while (query.Loading())
+            QCoreApplication::processEvents();
+        QStringList read;
+        for (bool more = query.FindFirst(); more; more = query.FindNext())
+            read << query.Fields(0)->AsString();
+        QCOMPARE(read, values);
+    }
+
 private:
     QList<std::pair<const char*, QString>> Backends() const
     {
         return {{"SQLite", BuildConnectionString(sqlitePath_, "", "")},
                 {"QPSQL", ServerConnectionString(QPSQL, TestSupport::PostgresUser(), TestSupport::PostgresPassword())},
-                {"ODBC", ServerConnectionString(ODBC, TestSupport::PostgresUser(), TestSupport::PostgresPassword())}};
+                {"ODBC", ServerConnectionString(ODBC, TestSupport::PostgresUser(), TestSupport::PostgresPassword())},
+                {"ODBC-SQLite", BuildConnectionString(TestSupport::OdbcSqliteDataSource(), "", "")}};
     }
 
     QTemporaryDir dir_;

@@ -83,6 +83,9 @@ public:
     // The SQLite file; empty for a server.
     const QString& Path() const { return path_; }
 
+    // The test's own connection, for statements with bound values.
+    QSqlDatabase Connection() const { return QSqlDatabase::database(name_); }
+
     // Statements separated by ";" at line ends.
     void Execute(const QString& sql) { TestSupport::ExecuteStatements(QSqlDatabase::database(name_), sql); }
 

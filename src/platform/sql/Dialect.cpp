@@ -40,13 +40,16 @@ Folding UnquotedNameFolding(const QSqlDatabase& db)
     }
 }
 
+bool IsPostgresThroughOdbc(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QODBC")
+        && OdbcInfo(db, SQL_DBMS_NAME).compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+}
+
 bool SupportsReturning(const QSqlDatabase& db)
 {
-    const QString driver = db.driverName();
-    if (driver != QLatin1String("QODBC"))
-        return true;
     // The SQLite ODBC driver runs "returning" but hands back no rows.
-    return OdbcInfo(db, SQL_DBMS_NAME).compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+    return db.driverName() != QLatin1String("QODBC") || IsPostgresThroughOdbc(db);
 }
 
 QString InsertedRowCondition(const QSqlDatabase& db)

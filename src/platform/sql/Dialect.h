@@ -10,6 +10,9 @@ namespace Dialect {
 enum class Folding { Lower, Upper, IgnoreCase, Exact };
 Folding UnquotedNameFolding(const QSqlDatabase& db);
 
+// Whether an ODBC connection's database is PostgreSQL (psqlODBC).
+bool IsPostgresThroughOdbc(const QSqlDatabase& db);
+
 // Whether an insert or update can hand back the row as stored ("returning").
 bool SupportsReturning(const QSqlDatabase& db);
 // Where that cannot be, the condition that finds the row just inserted on this connection

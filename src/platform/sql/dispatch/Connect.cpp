@@ -83,8 +83,10 @@ void ConfigurePostgres(QSqlDatabase& db, const QString& location)
         db.setPort(url.port());
     db.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
     // The server ends a wait for a lock itself, so the connection stays usable afterwards.
+    // Floats come as the shortest text that reads back to the same double, whatever a role
+    // or database set for extra_float_digits.
     const Limits& limits = CurrentLimits();
-    QString options = QStringLiteral("connect_timeout=%1;options='-c lock_timeout=%2'")
+    QString options = QStringLiteral("connect_timeout=%1;options='-c lock_timeout=%2 -c extra_float_digits=3'")
                           .arg(limits.connect.count())
                           .arg(std::chrono::milliseconds(limits.lockWait).count());
     if (const QString mode = SslMode(url); !mode.isEmpty())

@@ -2,12 +2,15 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/sql/DatabaseErrors.h"
+#include "platform/sql/Dialect.h"
 #include "platform/sql/NativeHandles.h"
 #include "platform/sql/RowSource.h"
 
 #include <QSqlDriver>
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -15,6 +18,9 @@ namespace {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's wide characters are UTF-16");
 
+// What a value's text becomes in the buffer. Every value is read as the driver's text:
+// a driver's integer or double buffer would silently cut what a column of SQLite's holds
+// beyond its declared type (a text or a fraction in an INTEGER column).
 enum class Read { Integer, Decimal, Text };
 
 Read ReadOf(SQLSMALLINT type)
@@ -43,6 +49,34 @@ QString FromWide(const SQLWCHAR* text, qsizetype length)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
 }
 
+// A name or message the driver wrote into a buffer of capacity units: no further than the
+// length it reports, the buffer's end or its terminator, whichever comes first (the SQLite
+// ODBC driver reports a name's length in UTF-8 bytes).
+QString FromWideBuffer(const SQLWCHAR* text, qsizetype capacity, qsizetype reported)
+{
+    const qsizetype limit = std::clamp<qsizetype>(reported, 0, capacity - 1);
+    return FromWide(text, std::find(text, text + limit, SQLWCHAR(0)) - text);
+}
+
+// A whole number whose text reads back to itself; anything else (a fraction, a text, a
+// number beyond 64 bits) stays the text the driver gave.
+void AppendValue(RecordBuffer& buffer, Read read, QStringView text)
+{
+    switch (read) {
+    case Read::Integer: {
+        bool ok = false;
+        const qlonglong integer = text.toLongLong(&ok);
+        if (ok && text == QString::number(integer))
+            buffer.AppendInteger(integer);
+        else
+            buffer.AppendText(text, RecordBuffer::Kind::Text);
+        return;
+    }
+    case Read::Decimal: buffer.AppendText(text, RecordBuffer::Kind::NumericText); return;
+    case Read::Text: buffer.AppendText(text, RecordBuffer::Kind::Text); return;
+    }
+}
+
 // The diagnostics of a handle, in the driver's own words, as an error of the connection.
 EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlDatabase& db)
 {
@@ -57,7 +91,7 @@ EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlD
                                             SQLSMALLINT(std::size(message)), &length);
         if (!SQL_SUCCEEDED(rc))
             break;
-        messages << FromWide(message, std::min<qsizetype>(length, qsizetype(std::size(message)) - 1)).trimmed();
+        messages << FromWideBuffer(message, qsizetype(std::size(message)), length).trimmed();
         states << FromWide(state, 5);
     }
     messages.removeAll(QString());
@@ -76,23 +110,27 @@ public:
         SQLHDBC connection = NativeHandles::OdbcHandle(db);
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement_.handle)))
             throw Diagnostics(SQL_HANDLE_DBC, connection, db);
-        const std::u16string text = sql.toStdU16String();
-        auto* wide = reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str()));
-        SQLRETURN rc;
-        if (values.isEmpty()) {
-            rc = SQLExecDirectW(stmt_, wide, SQLINTEGER(text.size()));
-        } else {
-            Check(SQLPrepareW(stmt_, wide, SQLINTEGER(text.size())));
-            parameters_.reserve(size_t(values.size()));
-            for (int i = 0; i < values.size(); ++i)
-                Bind(SQLUSMALLINT(i + 1), values[i]);
-            rc = SQLExecute(stmt_);
-        }
+        parameters_.reserve(size_t(values.size()));
+        for (int i = 0; i < values.size(); ++i)
+            Bind(SQLUSMALLINT(i + 1), values[i]);
+        std::vector<SQLLEN> widths;
+        const QString run = Dialect::IsPostgresThroughOdbc(db) ? ServerTextStatement(sql, widths) : sql;
+        const SQLRETURN rc = Run(run);
         if (rc != SQL_NO_DATA)
             Check(rc);
         if (rc != SQL_NO_DATA)
             SQLRowCount(stmt_, &affected_);
-        Describe();
+        if (columns_.empty())
+            widths = Describe();
+        if (withRowText_ && !columns_.empty()) {
+            // The last column is the whole row's text, read with each row, never shown.
+            rowText_ = columns_.size() - 1;
+            columns_.pop_back();
+            reads_.pop_back();
+            instants_.pop_back();
+        }
+        if (!columns_.empty() && !rowText_ && CanRereadInRowset())
+            BindArrays(widths);
     }
 
     bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override
@@ -109,16 +147,15 @@ public:
                 Check(rc);
                 next_ = 0;
             }
+            ++rowsRead_;
             if (bound_) {
                 // A row the driver could not convert has no values: its error, as SQLGetData's.
                 if (rowStatus_[next_] == SQL_ROW_ERROR)
                     throw Diagnostics(SQL_HANDLE_STMT, stmt_, db_);
-                for (size_t i = 0; i < bindings_.size(); ++i)
-                    AppendBound(buffer, i, next_);
+                AppendBoundRow(buffer, next_);
                 ++next_;
             } else {
-                for (SQLUSMALLINT i = 0; i < SQLUSMALLINT(reads_.size()); ++i)
-                    AppendValue(buffer, i);
+                AppendReadRow(buffer);
             }
         }
         return true;
@@ -127,8 +164,9 @@ public:
     qint64 AffectedRows() const override { return affected_; }
 
 private:
+    // One column's values of a whole array of rows, each in width UTF-16 units.
     struct Binding {
-        std::vector<char> values;
+        std::vector<SQLWCHAR> values;
         std::vector<SQLLEN> indicators;
         SQLLEN width = 0;
     };
@@ -170,60 +208,170 @@ private:
         }
     }
 
-    void Describe()
+    // Runs with the values bound, under the connection's query timeout.
+    SQLRETURN Run(const QString& sql)
+    {
+        const std::u16string text = sql.toStdU16String();
+        return SQLExecDirectW(
+            stmt_, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())), SQLINTEGER(text.size()));
+    }
+
+    // The result's columns as the driver describes them, and the width each is bound with.
+    std::vector<SQLLEN> Describe()
     {
         SQLSMALLINT count = 0;
         Check(SQLNumResultCols(stmt_, &count));
         std::vector<SQLLEN> widths;
         for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
-            SQLWCHAR name[256];
-            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLSMALLINT type = 0;
             SQLULEN size = 0;
-            Check(SQLDescribeColW(stmt_, i, name, SQLSMALLINT(std::size(name)), &nameLength, &type, &size, &digits,
-                                  &nullable));
+            ResultColumn c;
+            c.name = ColumnName(i, type, size);
             SQLWCHAR typeName[128] = {};
             SQLSMALLINT typeNameBytes = 0;
             SQLColAttributeW(stmt_, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameBytes, nullptr);
             const Read read = ReadOf(type);
-            ResultColumn c;
-            c.name = FromWide(name, std::min<qsizetype>(nameLength, qsizetype(std::size(name)) - 1));
             c.numeric = read != Read::Text && type != SQL_BIT;
-            c.comparable = Comparable(type, FromWide(typeName, typeNameBytes / qsizetype(sizeof(SQLWCHAR))));
+            c.comparable = Comparable(type,
+                FromWideBuffer(typeName, qsizetype(std::size(typeName)), typeNameBytes / qsizetype(sizeof(SQLWCHAR))));
             c.displayWidth = c.numeric ? ColumnWidths::Number
                 : size > 0 && size < 100000 ? ColumnWidths::Clamp(int(size)) : ColumnWidths::Text;
             columns_.push_back(c);
             reads_.push_back(read);
-            widths.push_back(BoundWidth(type, size, read));
+            instants_.push_back(IsInstant(type));
+            widths.push_back(BoundWidth(type, size));
         }
-        if (count > 0)
-            BindArrays(widths);
+        return widths;
     }
 
-    // The C type a column is bound as: numbers' texts are plain ASCII, so they skip the
-    // round through UTF-16 that other texts take.
-    static SQLSMALLINT BoundType(Read read)
+    // psqlODBC parses the server's text of a date or time and writes it again, losing the
+    // era (BC), years past 9999, infinity and a timestamp's offset. A query with such
+    // columns is run wrapped in one that asks for them as the server's text, its columns
+    // described first by a run of the wrapped query that returns no rows (a run, not a mere
+    // prepare, so that the connection's query timeout bounds a wait on a lock); the names
+    // and types shown stay those. A statement that returns the rows it wrote brings each
+    // row's text along instead; other statements, and a query the server will not take
+    // wrapped, run as they are.
+    QString ServerTextStatement(const QString& sql, std::vector<SQLLEN>& widths)
     {
-        switch (read) {
-        case Read::Integer: return SQL_C_SBIGINT;
-        case Read::Decimal: return SQL_C_CHAR;
-        case Read::Text: return SQL_C_WCHAR;
+        QString query = sql.trimmed();
+        while (query.endsWith(u';'))
+            query.chop(1);
+        if (!query.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
+            withRowText_ = query.contains(QLatin1String("returning"), Qt::CaseInsensitive);
+            return withRowText_ ? WithRowText(query) : sql;
         }
-        return SQL_C_WCHAR;
+        // On lines of their own, so that a comment at the statement's end comments out nothing.
+        if (!SQL_SUCCEEDED(Run(QStringLiteral("select * from (\n%1\n) \"row\" limit 0").arg(query))))
+            return sql;
+        widths = Describe();
+        SQLFreeStmt(stmt_, SQL_CLOSE);
+        if (std::find(instants_.begin(), instants_.end(), true) == instants_.end())
+            return sql;
+        QStringList names;
+        QStringList items;
+        for (size_t i = 0; i < instants_.size(); ++i) {
+            names << QStringLiteral("\"%1\"").arg(i + 1);
+            items << (instants_[i] ? names.back() + QStringLiteral("::varchar") : names.back());
+        }
+        return QStringLiteral("select %1 from (\n%2\n) \"row\"(%3)")
+            .arg(items.join(u','), query, names.join(u','));
     }
 
-    // Bytes for one value of a column as its bound type, or 0 for a column whose values
-    // must be read piece by piece (long texts and binaries, types the driver does not know).
-    // A text's declared size counts characters, and one outside the first plane takes two
-    // UTF-16 units; the floor of 64 characters holds any number's or instant's text whatever
-    // size the driver declares for it (psqlODBC says 28 for an unconstrained numeric). A value
-    // longer still stops the fetch with an error: it is never cut.
-    static SQLLEN BoundWidth(SQLSMALLINT type, SQLULEN size, Read read)
+    // A statement that writes and returns rows cannot be run twice to be described first:
+    // it is run once, its rows followed by each row's text as the server writes a record,
+    // from which the dates and times are taken.
+    static QString WithRowText(const QString& statement)
+    {
+        return QStringLiteral("with \"row\" as (\n%1\n) select \"row\".*, \"row\"::text from \"row\"").arg(statement);
+    }
+
+    // The fields of a record's text: "(a,,\"b c\")" holds "a", NULL and "b c". A quoted
+    // field doubles its quotes and puts a backslash before a backslash.
+    static std::vector<std::optional<QString>> RecordFields(QStringView record)
+    {
+        std::vector<std::optional<QString>> fields;
+        qsizetype i = 1;
+        while (i < record.size()) {
+            QString field;
+            bool quoted = false;
+            for (; i < record.size(); ++i) {
+                const QChar c = record[i];
+                if (c == u'"') {
+                    if (quoted && i + 1 < record.size() && record[i + 1] == u'"')
+                        field += record[++i];
+                    else
+                        quoted = !quoted;
+                } else if (quoted && c == u'\\' && i + 1 < record.size()) {
+                    field += record[++i];
+                } else if (!quoted && (c == u',' || c == u')')) {
+                    break;
+                } else {
+                    field += c;
+                }
+            }
+            const bool null = field.isEmpty() && record[i - 1] != u'"';
+            fields.push_back(null ? std::nullopt : std::optional<QString>(field));
+            ++i;
+        }
+        return fields;
+    }
+
+    static bool IsInstant(SQLSMALLINT type)
+    {
+        switch (type) {
+        case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIME:
+        case SQL_TIMESTAMP:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The name of a result column, asked again with room for all of it when the first
+    // buffer was too small; the column's type and declared size too.
+    QString ColumnName(SQLUSMALLINT column, SQLSMALLINT& type, SQLULEN& size)
+    {
+        std::vector<SQLWCHAR> name(256);
+        SQLSMALLINT nameLength = 0;
+        const auto describe = [&] {
+            SQLSMALLINT digits = 0, nullable = 0;
+            Check(SQLDescribeColW(
+                stmt_, column, name.data(), SQLSMALLINT(name.size()), &nameLength, &type, &size, &digits, &nullable));
+        };
+        describe();
+        if (qsizetype(nameLength) >= qsizetype(name.size())) {
+            name.resize(std::min<size_t>(size_t(nameLength) + 1, std::numeric_limits<SQLSMALLINT>::max()));
+            describe();
+        }
+        return FromWideBuffer(name.data(), qsizetype(name.size()), nameLength);
+    }
+
+    // Arrays of rows need a value longer than its buffer to be read again from its row of
+    // the array (SQLSetPos, then SQLGetData on a bound column). A driver that cannot (the
+    // SQLite ODBC driver, whose columns hold texts of any length whatever their declared
+    // size) has each value read on its own, whole.
+    bool CanRereadInRowset() const
+    {
+        SQLUINTEGER extensions = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(
+                NativeHandles::OdbcHandle(db_), SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
+            return false;
+        return (extensions & SQL_GD_BLOCK) && (extensions & SQL_GD_BOUND);
+    }
+
+    // UTF-16 units for one value of a column, terminator included, or 0 for a column whose
+    // values must be read piece by piece (long texts and binaries, types the driver does not
+    // know). A text's declared size counts characters, and one outside the first plane takes
+    // two units; the floor of 64 holds any number's or instant's text whatever size the driver
+    // declares for it (psqlODBC says 28 for an unconstrained numeric). A value longer still
+    // is read again whole from its row.
+    static SQLLEN BoundWidth(SQLSMALLINT type, SQLULEN size)
     {
         constexpr SQLULEN LongestText = 4000;
         constexpr SQLULEN LeastUnits = 64;
         switch (type) {
         case SQL_BIGINT: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT:
-            return sizeof(SQLBIGINT);
         case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_DECIMAL: case SQL_NUMERIC:
         // Drivers answer an ODBC 2 environment with the old codes of the instants.
         case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIME:
@@ -231,7 +379,7 @@ private:
         case SQL_CHAR: case SQL_VARCHAR: case SQL_WCHAR: case SQL_WVARCHAR:
             if (size > LongestText)
                 return 0;
-            return SQLLEN(std::max(2 * size + 1, LeastUnits) * (read == Read::Decimal ? 1 : sizeof(SQLWCHAR)));
+            return SQLLEN(std::max(2 * size + 1, LeastUnits));
         default:
             return 0;
         }
@@ -255,77 +403,70 @@ private:
             b.width = widths[i];
             b.values.resize(size_t(b.width) * ArrayRows);
             b.indicators.resize(ArrayRows);
-            Check(SQLBindCol(stmt_, SQLUSMALLINT(i + 1), BoundType(reads_[i]), b.values.data(), b.width,
-                             b.indicators.data()));
+            Check(SQLBindCol(stmt_, SQLUSMALLINT(i + 1), SQL_C_WCHAR, b.values.data(),
+                b.width * SQLLEN(sizeof(SQLWCHAR)), b.indicators.data()));
         }
         bound_ = true;
     }
 
-    void AppendBound(RecordBuffer& buffer, size_t i, SQLULEN row)
+    // A value whose text filled its buffer (the driver needs room for a terminator too, so a
+    // text of exactly the buffer's units is cut) is read again whole from its row, before
+    // any of the row goes into the buffer: an error leaves no half row behind.
+    void AppendBoundRow(RecordBuffer& buffer, SQLULEN row)
     {
-        const Binding& b = bindings_[i];
-        const SQLLEN indicator = b.indicators[row];
-        const char* value = b.values.data() + size_t(b.width) * row;
-        if (indicator == SQL_NULL_DATA) {
-            buffer.AppendNull();
-            return;
+        rereads_.assign(bindings_.size(), std::nullopt);
+        for (size_t i = 0; i < bindings_.size(); ++i) {
+            const SQLLEN indicator = bindings_[i].indicators[row];
+            const SQLLEN room = (bindings_[i].width - 1) * SQLLEN(sizeof(SQLWCHAR));
+            if (indicator == SQL_NO_TOTAL || indicator > room)
+                rereads_[i] = Reread(i, row);
         }
-        if (reads_[i] != Read::Integer && (indicator == SQL_NO_TOTAL || indicator >= b.width)) {
-            AppendReread(buffer, i, row);
-            return;
-        }
-        switch (reads_[i]) {
-        case Read::Integer: {
-            SQLBIGINT integer;
-            std::memcpy(&integer, value, sizeof integer);
-            buffer.AppendInteger(integer);
-            return;
-        }
-        case Read::Decimal:
-            buffer.AppendUtf8(QByteArrayView(value, indicator), RecordBuffer::Kind::NumericText);
-            return;
-        case Read::Text:
-            buffer.AppendText(QStringView(reinterpret_cast<const char16_t*>(value), indicator / qsizetype(sizeof(SQLWCHAR))),
-                              RecordBuffer::Kind::Text);
-            return;
-        }
-    }
-
-    // A value longer than its buffer (a driver that declares 255 characters for PostgreSQL's
-    // varchar of any length) is read again whole from its row; where the driver cannot
-    // position on a row of the array, the fetch stops with an error: a value is never cut.
-    void AppendReread(RecordBuffer& buffer, size_t i, SQLULEN row)
-    {
-        if (!SQL_SUCCEEDED(SQLSetPos(stmt_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
-            throw DatabaseErrors::Error(
-                QStringLiteral("The ODBC driver gave column %1 a value longer than its declared size")
-                    .arg(columns_[i].name), QString(), db_);
-        if (!ReadText(SQLUSMALLINT(i + 1)))
-            buffer.AppendNull();
-        else
-            buffer.AppendText(text_, reads_[i] == Read::Decimal ? RecordBuffer::Kind::NumericText
-                                                                : RecordBuffer::Kind::Text);
-    }
-
-    void AppendValue(RecordBuffer& buffer, SQLUSMALLINT i)
-    {
-        const SQLUSMALLINT column = i + 1;
-        SQLLEN indicator = 0;
-        switch (reads_[i]) {
-        case Read::Integer: {
-            SQLBIGINT value = 0;
-            Check(SQLGetData(stmt_, column, SQL_C_SBIGINT, &value, 0, &indicator));
-            indicator == SQL_NULL_DATA ? buffer.AppendNull() : buffer.AppendInteger(value);
-            return;
-        }
-        case Read::Decimal:
-        case Read::Text:
-            if (!ReadText(column))
+        for (size_t i = 0; i < bindings_.size(); ++i) {
+            const Binding& b = bindings_[i];
+            const SQLLEN indicator = b.indicators[row];
+            if (indicator == SQL_NULL_DATA)
                 buffer.AppendNull();
+            else if (rereads_[i])
+                AppendValue(buffer, reads_[i], *rereads_[i]);
             else
-                buffer.AppendText(text_, reads_[i] == Read::Decimal ? RecordBuffer::Kind::NumericText
-                                                                    : RecordBuffer::Kind::Text);
-            return;
+                AppendValue(buffer, reads_[i],
+                    QStringView(reinterpret_cast<const char16_t*>(b.values.data() + size_t(b.width) * row),
+                        indicator / qsizetype(sizeof(SQLWCHAR))));
+        }
+    }
+
+    QString Reread(size_t i, SQLULEN row)
+    {
+        if (!SQL_SUCCEEDED(SQLSetPos(stmt_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))
+            || !ReadText(SQLUSMALLINT(i + 1)))
+            throw DatabaseErrors::Error(
+                QStringLiteral("Row %1, column %2: the ODBC driver gave a value longer than its buffer and "
+                               "cannot give it again whole")
+                    .arg(rowsRead_)
+                    .arg(columns_[i].name),
+                QString(), db_);
+        return text_;
+    }
+
+    // Each value of the row read on its own, whole; the row goes into the buffer once all
+    // its values are in.
+    void AppendReadRow(RecordBuffer& buffer)
+    {
+        rereads_.assign(reads_.size(), std::nullopt);
+        for (size_t i = 0; i < reads_.size(); ++i)
+            if (ReadText(SQLUSMALLINT(i + 1)))
+                rereads_[i] = text_;
+        if (rowText_ && ReadText(SQLUSMALLINT(*rowText_ + 1))) {
+            const auto fields = RecordFields(text_);
+            for (size_t i = 0; i < reads_.size() && i < fields.size(); ++i)
+                if (instants_[i])
+                    rereads_[i] = fields[i];
+        }
+        for (size_t i = 0; i < reads_.size(); ++i) {
+            if (rereads_[i])
+                AppendValue(buffer, reads_[i], *rereads_[i]);
+            else
+                buffer.AppendNull();
         }
     }
 
@@ -342,6 +483,7 @@ private:
             Check(rc);
             if (indicator == SQL_NULL_DATA)
                 return false;
+            // Less than the whole piece: the terminator takes the last unit.
             const qsizetype room = qsizetype(std::size(piece)) - 1;
             const bool whole = indicator != SQL_NO_TOTAL && indicator / qsizetype(sizeof(SQLWCHAR)) <= room;
             text_ += FromWide(piece, whole ? indicator / qsizetype(sizeof(SQLWCHAR)) : room);
@@ -365,11 +507,21 @@ private:
     const SQLHSTMT& stmt_ = statement_.handle;
     std::vector<Parameter> parameters_;
     std::vector<Read> reads_;
+    // Which columns are dates or times to the driver.
+    std::vector<bool> instants_;
+    // The column of each row's whole text as the server writes it, where the statement was
+    // run so.
+    bool withRowText_ = false;
+    std::optional<size_t> rowText_;
     QString text_;
+    // The values of the row being appended that were read on their own; none for NULL.
+    std::vector<std::optional<QString>> rereads_;
     std::vector<Binding> bindings_;
     std::vector<SQLUSMALLINT> rowStatus_;
     SQLULEN fetched_ = 0;
     SQLULEN next_ = 0;
+    // Rows of the result taken so far, the current one included: the row an error names.
+    qint64 rowsRead_ = 0;
     bool bound_ = false;
     SQLLEN affected_ = 0;
     bool done_ = false;

@@ -179,53 +179,7 @@ private:
         }
     }
 
-    QByteArrayView Unescaped(QByteArrayView text)
-    {
-        unescaped_.clear();
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] != '\\' || i + 1 == text.size()) {
-                unescaped_ += text[i];
-                continue;
-            }
-            const char c = text[++i];
-            switch (c) {
-            case 'b': unescaped_ += '\b'; break;
-            case 'f': unescaped_ += '\f'; break;
-            case 'n': unescaped_ += '\n'; break;
-            case 'r': unescaped_ += '\r'; break;
-            case 't': unescaped_ += '\t'; break;
-            case 'v': unescaped_ += '\v'; break;
-            case 'x':
-                unescaped_ += char(Digits(text, i, 16, 2));
-                break;
-            default:
-                if (c >= '0' && c <= '7') {
-                    --i;
-                    unescaped_ += char(Digits(text, i, 8, 3));
-                } else {
-                    unescaped_ += c;
-                }
-            }
-        }
-        return unescaped_;
-    }
-
-    // Up to count digits in base after position i (a \x or an octal escape); i ends on the last.
-    static int Digits(QByteArrayView text, qsizetype& i, int base, int count)
-    {
-        int value = 0;
-        for (int taken = 0; taken < count && i + 1 < text.size(); ++taken) {
-            const char c = text[i + 1];
-            const int digit = c >= '0' && c <= '9' ? c - '0'
-                : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10 : base;
-            if (digit >= base)
-                break;
-            value = value * base + digit;
-            ++i;
-        }
-        return value;
-    }
+    QByteArrayView Unescaped(QByteArrayView text) { return PostgresValues::CopyUnescaped(text, unescaped_); }
 
     QSqlDatabase db_;
     std::unique_ptr<LoadConnection> connection_;

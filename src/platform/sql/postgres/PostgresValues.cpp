@@ -3,6 +3,7 @@
 #include "platform/sql/DatabaseErrors.h"
 
 #include <charconv>
+#include <optional>
 #include <libpq-fe.h>
 
 namespace {
@@ -20,8 +21,10 @@ Read ReadOf(unsigned type)
 {
     switch (type) {
     case Int8: case Int2: case Int4: case ObjectId: return Read::Integer;
-    case Float4: case Float8: return Read::Real;
-    case Numeric: return Read::Decimal;
+    // The server's text of a float is already the shortest that reads back to the same
+    // value (the connection asks for it whatever the role's extra_float_digits), and names
+    // NaN, Infinity and -0 as the server does.
+    case Float4: case Float8: case Numeric: return Read::Decimal;
     default: return Read::Text;
     }
 }
@@ -46,9 +49,71 @@ Number ParseNumber(QByteArrayView text)
     return value;
 }
 
+// The character a one-letter escape of COPY stands for; 0 for a letter that is none.
+char ControlCharacter(char letter)
+{
+    switch (letter) {
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    case 'v': return '\v';
+    default: return 0;
+    }
+}
+
+// The value of up to count digits in base from position i on (an escape's octal or hex
+// digits), i ending past the last one taken; none where no digit follows.
+std::optional<int> EscapeDigits(QByteArrayView text, qsizetype& i, int base, int count)
+{
+    const qsizetype start = i;
+    int value = 0;
+    for (; i - start < count && i < text.size(); ++i) {
+        const char c = text[i];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+            : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : base;
+        if (digit >= base)
+            break;
+        value = value * base + digit;
+    }
+    return i > start ? std::optional<int>(value) : std::nullopt;
+}
+
 } // namespace
 
 namespace PostgresValues {
+
+QByteArrayView CopyUnescaped(QByteArrayView text, QByteArray& out)
+{
+    constexpr int OctalDigits = 3;
+    constexpr int HexDigits = 2;
+    out.clear();
+    for (qsizetype i = 0; i < text.size();) {
+        const char c = text[i++];
+        if (c != '\\' || i == text.size()) {
+            out += c;
+            continue;
+        }
+        const char escaped = text[i];
+        if (const char control = ControlCharacter(escaped)) {
+            out += control;
+            ++i;
+        } else if (escaped == 'x') {
+            // "\x" without a hex digit after it is a plain "x", as the server reads it.
+            ++i;
+            out += char(EscapeDigits(text, i, 16, HexDigits).value_or('x'));
+        } else if (escaped >= '0' && escaped <= '7') {
+            out += char(*EscapeDigits(text, i, 8, OctalDigits));
+        } else {
+            out += escaped;
+            ++i;
+        }
+    }
+    return out;
+}
 
 void Describe(const pg_result* result, std::vector<ResultColumn>& columns, std::vector<Read>& reads)
 {
@@ -73,10 +138,6 @@ void Append(RecordBuffer& buffer, Read read, QByteArrayView text)
     switch (read) {
     case Read::Integer:
         buffer.AppendInteger(ParseNumber<std::int64_t>(text));
-        break;
-    case Read::Real:
-        // The server writes the shortest text that reads back to the same double.
-        buffer.AppendReal(ParseNumber<double>(text));
         break;
     case Read::Decimal:
         buffer.AppendUtf8(text, RecordBuffer::Kind::NumericText);
