@@ -5,6 +5,7 @@
 #include "platform/sql/Dialect.h"
 #include "platform/sql/NativeHandles.h"
 #include "platform/sql/RowSource.h"
+#include "platform/sql/odbc/OdbcValues.h"
 
 #include <QSqlDriver>
 #include <algorithm>
@@ -14,91 +15,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+using namespace OdbcReads;
+
 namespace {
-
-static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's wide characters are UTF-16");
-
-// What a value's text becomes in the buffer. Every value is read as the driver's text:
-// a driver's integer or double buffer would silently cut what a column of SQLite's holds
-// beyond its declared type (a text or a fraction in an INTEGER column).
-enum class Read { Integer, Decimal, Text };
-
-Read ReadOf(SQLSMALLINT type)
-{
-    switch (type) {
-    case SQL_BIGINT: case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIT: return Read::Integer;
-    // Floats too: a driver's own text is exact where its double may not be (Oracle's
-    // NUMBER, reported as a float), and the shortest exact text where it is.
-    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: case SQL_DECIMAL: case SQL_NUMERIC: return Read::Decimal;
-    default: return Read::Text;
-    }
-}
-
-// Long texts and binaries (Oracle's CLOB and BLOB) have no "=", and a driver that does not
-// know a type (psqlODBC's json) cannot promise one.
-bool Comparable(SQLSMALLINT type, const QString& typeName)
-{
-    if (type == SQL_LONGVARBINARY)
-        return false;
-    static const QStringList uncomparable = {"json", "xml", "unknown", "clob", "nclob", "blob", "long", "long raw"};
-    return !uncomparable.contains(typeName.toLower());
-}
-
-QString FromWide(const SQLWCHAR* text, qsizetype length)
-{
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
-}
-
-// A name or message the driver wrote into a buffer of capacity units: no further than the
-// length it reports, the buffer's end or its terminator, whichever comes first (the SQLite
-// ODBC driver reports a name's length in UTF-8 bytes).
-QString FromWideBuffer(const SQLWCHAR* text, qsizetype capacity, qsizetype reported)
-{
-    const qsizetype limit = std::clamp<qsizetype>(reported, 0, capacity - 1);
-    return FromWide(text, std::find(text, text + limit, SQLWCHAR(0)) - text);
-}
-
-// A whole number whose text reads back to itself; anything else (a fraction, a text, a
-// number beyond 64 bits) stays the text the driver gave.
-void AppendValue(RecordBuffer& buffer, Read read, QStringView text)
-{
-    switch (read) {
-    case Read::Integer: {
-        bool ok = false;
-        const qlonglong integer = text.toLongLong(&ok);
-        if (ok && text == QString::number(integer))
-            buffer.AppendInteger(integer);
-        else
-            buffer.AppendText(text, RecordBuffer::Kind::Text);
-        return;
-    }
-    case Read::Decimal: buffer.AppendText(text, RecordBuffer::Kind::NumericText); return;
-    case Read::Text: buffer.AppendText(text, RecordBuffer::Kind::Text); return;
-    }
-}
-
-// The diagnostics of a handle, in the driver's own words, as an error of the connection.
-EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlDatabase& db)
-{
-    QStringList messages;
-    QStringList states;
-    for (SQLSMALLINT record = 1;; ++record) {
-        SQLWCHAR state[6];
-        SQLINTEGER native = 0;
-        SQLWCHAR message[1024];
-        SQLSMALLINT length = 0;
-        const SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &native, message,
-                                            SQLSMALLINT(std::size(message)), &length);
-        if (!SQL_SUCCEEDED(rc))
-            break;
-        messages << FromWideBuffer(message, qsizetype(std::size(message)), length).trimmed();
-        states << FromWide(state, 5);
-    }
-    messages.removeAll(QString());
-    const QString text = messages.isEmpty() ? QStringLiteral("The ODBC driver reported an error without a message")
-                                            : messages.join(u' ');
-    return DatabaseErrors::Error(text, states.join(u' '), db);
-}
 
 // A statement of its own on the ODBC driver's connection, whole numbers read as integers and
 // every other value as the driver's text: the driver's QVariants would turn decimals into
@@ -276,56 +195,6 @@ private:
         }
         return QStringLiteral("select %1 from (\n%2\n) \"row\"(%3)")
             .arg(items.join(u','), query, names.join(u','));
-    }
-
-    // A statement that writes and returns rows cannot be run twice to be described first:
-    // it is run once, its rows followed by each row's text as the server writes a record,
-    // from which the dates and times are taken.
-    static QString WithRowText(const QString& statement)
-    {
-        return QStringLiteral("with \"row\" as (\n%1\n) select \"row\".*, \"row\"::text from \"row\"").arg(statement);
-    }
-
-    // The fields of a record's text: "(a,,\"b c\")" holds "a", NULL and "b c". A quoted
-    // field doubles its quotes and puts a backslash before a backslash.
-    static std::vector<std::optional<QString>> RecordFields(QStringView record)
-    {
-        std::vector<std::optional<QString>> fields;
-        qsizetype i = 1;
-        while (i < record.size()) {
-            QString field;
-            bool quoted = false;
-            for (; i < record.size(); ++i) {
-                const QChar c = record[i];
-                if (c == u'"') {
-                    if (quoted && i + 1 < record.size() && record[i + 1] == u'"')
-                        field += record[++i];
-                    else
-                        quoted = !quoted;
-                } else if (quoted && c == u'\\' && i + 1 < record.size()) {
-                    field += record[++i];
-                } else if (!quoted && (c == u',' || c == u')')) {
-                    break;
-                } else {
-                    field += c;
-                }
-            }
-            const bool null = field.isEmpty() && record[i - 1] != u'"';
-            fields.push_back(null ? std::nullopt : std::optional<QString>(field));
-            ++i;
-        }
-        return fields;
-    }
-
-    static bool IsInstant(SQLSMALLINT type)
-    {
-        switch (type) {
-        case SQL_TYPE_DATE: case SQL_TYPE_TIME: case SQL_TYPE_TIMESTAMP: case SQL_DATE: case SQL_TIME:
-        case SQL_TIMESTAMP:
-            return true;
-        default:
-            return false;
-        }
     }
 
     // The name of a result column, asked again with room for all of it when the first

@@ -1,0 +1,137 @@
+#include "platform/sql/odbc/OdbcValues.h"
+
+#include "platform/sql/DatabaseErrors.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <sqlext.h>
+
+namespace OdbcReads {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC's wide characters are UTF-16");
+
+Read ReadOf(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_BIGINT:
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+    case SQL_BIT: return Read::Integer;
+    // Floats too: a driver's own text is exact where its double may not be (Oracle's
+    // NUMBER, reported as a float), and the shortest exact text where it is.
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return Read::Decimal;
+    default: return Read::Text;
+    }
+}
+
+bool Comparable(SQLSMALLINT type, const QString& typeName)
+{
+    if (type == SQL_LONGVARBINARY)
+        return false;
+    static const QStringList uncomparable = {"json", "xml", "unknown", "clob", "nclob", "blob", "long", "long raw"};
+    return !uncomparable.contains(typeName.toLower());
+}
+
+QString FromWide(const SQLWCHAR* text, qsizetype length)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
+}
+
+QString FromWideBuffer(const SQLWCHAR* text, qsizetype capacity, qsizetype reported)
+{
+    const qsizetype limit = std::clamp<qsizetype>(reported, 0, capacity - 1);
+    return FromWide(text, std::find(text, text + limit, SQLWCHAR(0)) - text);
+}
+
+void AppendValue(RecordBuffer& buffer, Read read, QStringView text)
+{
+    switch (read) {
+    case Read::Integer: {
+        bool ok = false;
+        const qlonglong integer = text.toLongLong(&ok);
+        if (ok && text == QString::number(integer))
+            buffer.AppendInteger(integer);
+        else
+            buffer.AppendText(text, RecordBuffer::Kind::Text);
+        return;
+    }
+    case Read::Decimal: buffer.AppendText(text, RecordBuffer::Kind::NumericText); return;
+    case Read::Text: buffer.AppendText(text, RecordBuffer::Kind::Text); return;
+    }
+}
+
+EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlDatabase& db)
+{
+    QStringList messages;
+    QStringList states;
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6];
+        SQLINTEGER native = 0;
+        SQLWCHAR message[1024];
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(
+            handleType, handle, record, state, &native, message, SQLSMALLINT(std::size(message)), &length);
+        if (!SQL_SUCCEEDED(rc))
+            break;
+        messages << FromWideBuffer(message, qsizetype(std::size(message)), length).trimmed();
+        states << FromWide(state, 5);
+    }
+    messages.removeAll(QString());
+    const QString text = messages.isEmpty() ? QStringLiteral("The ODBC driver reported an error without a message")
+                                            : messages.join(u' ');
+    return DatabaseErrors::Error(text, states.join(u' '), db);
+}
+
+bool IsInstant(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_DATE:
+    case SQL_TIME:
+    case SQL_TIMESTAMP: return true;
+    default: return false;
+    }
+}
+
+QString WithRowText(const QString& statement)
+{
+    return QStringLiteral("with \"row\" as (\n%1\n) select \"row\".*, \"row\"::text from \"row\"").arg(statement);
+}
+
+std::vector<std::optional<QString>> RecordFields(QStringView record)
+{
+    std::vector<std::optional<QString>> fields;
+    qsizetype i = 1;
+    while (i < record.size()) {
+        QString field;
+        bool quoted = false;
+        for (; i < record.size(); ++i) {
+            const QChar c = record[i];
+            if (c == u'"') {
+                if (quoted && i + 1 < record.size() && record[i + 1] == u'"')
+                    field += record[++i];
+                else
+                    quoted = !quoted;
+            } else if (quoted && c == u'\\' && i + 1 < record.size()) {
+                field += record[++i];
+            } else if (!quoted && (c == u',' || c == u')')) {
+                break;
+            } else {
+                field += c;
+            }
+        }
+        const bool null = field.isEmpty() && record[i - 1] != u'"';
+        fields.push_back(null ? std::nullopt : std::optional<QString>(field));
+        ++i;
+    }
+    return fields;
+}
+
+} // namespace OdbcReads
