@@ -154,6 +154,31 @@ insert into edit_nokey values ('y', 2);
                  Rows({{"x", "1"}, {"x", "1"}, {"y", "7"}}));
     }
 
+    // The SQLite ODBC driver gives a double in 15 significant digits, so two reals may show
+    // alike: a row must never be looked for by such a shown value, which finds the other row.
+    void rowIsNotFoundByARoundedReal()
+    {
+        TestSupport::ErrorBoxCapture box;
+        Database db(Backend::OdbcSqlite);
+        db.Execute(R"(
+drop table if exists edit_rounded;
+create table edit_rounded(t_code varchar(10), t_rate real);
+insert into edit_rounded values ('x', 0.1);
+insert into edit_rounded values ('x', 0.10000000000000002);
+)");
+        const QString exact = "select t_code, printf('%.17g', t_rate) from edit_rounded order by t_rate";
+        const auto before = db.Read(exact);
+        GridWindow w(db.ConnectionString(), "select t_code, t_rate from edit_rounded order by t_rate");
+        QCOMPARE(TestSupport::Cells(w.grid), Rows({{"x", "0.1"}, {"x", "0.1"}}));
+
+        w.Click(1, 0);
+        w.Type("y");
+        w.Press(Qt::Key_Up);
+        QCOMPARE(box.Texts(),
+                 QStringList("The row cannot be identified uniquely: 2 rows matched it, so nothing was changed."));
+        QCOMPARE(db.Read(exact), before);
+    }
+
     // The decoded type and the key's field name are not columns of the table: typing there
     // is refused with the column's name, and the row is not touched.
     void computedColumnRefusesTheEdit_data()

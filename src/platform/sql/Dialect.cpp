@@ -46,6 +46,12 @@ bool IsPostgresThroughOdbc(const QSqlDatabase& db)
         && OdbcInfo(db, SQL_DBMS_NAME).compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
 }
 
+bool RoundsDoubles(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QODBC")
+        && OdbcInfo(db, SQL_DBMS_NAME).compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+}
+
 bool SupportsReturning(const QSqlDatabase& db)
 {
     // The SQLite ODBC driver runs "returning" but hands back no rows.
@@ -54,9 +60,7 @@ bool SupportsReturning(const QSqlDatabase& db)
 
 QString InsertedRowCondition(const QSqlDatabase& db)
 {
-    const bool sqlite = db.driverName() == QLatin1String("QSQLITE")
-        || (db.driverName() == QLatin1String("QODBC")
-            && OdbcInfo(db, SQL_DBMS_NAME).compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0);
+    const bool sqlite = db.driverName() == QLatin1String("QSQLITE") || RoundsDoubles(db);
     return sqlite ? QStringLiteral("rowid = last_insert_rowid()") : QString();
 }
 

@@ -12,6 +12,9 @@ Folding UnquotedNameFolding(const QSqlDatabase& db);
 
 // Whether an ODBC connection's database is PostgreSQL (psqlODBC).
 bool IsPostgresThroughOdbc(const QSqlDatabase& db);
+// Whether the driver gives a double only as its text in 15 significant digits (the SQLite ODBC
+// driver), so that two different doubles may read alike.
+bool RoundsDoubles(const QSqlDatabase& db);
 
 // Whether an insert or update can hand back the row as stored ("returning").
 bool SupportsReturning(const QSqlDatabase& db);

@@ -32,6 +32,7 @@ public:
         parameters_.reserve(size_t(values.size()));
         for (int i = 0; i < values.size(); ++i)
             Bind(SQLUSMALLINT(i + 1), values[i]);
+        doublesRounded_ = Dialect::RoundsDoubles(db);
         std::vector<SQLLEN> widths;
         const QString run = Dialect::IsPostgresThroughOdbc(db) ? ServerTextStatement(sql, widths) : sql;
         const SQLRETURN rc = Run(run);
@@ -151,8 +152,10 @@ private:
             SQLColAttributeW(stmt_, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeNameBytes, nullptr);
             const Read read = ReadOf(type);
             c.numeric = read != Read::Text && type != SQL_BIT;
-            c.comparable = Comparable(type,
-                FromWideBuffer(typeName, qsizetype(std::size(typeName)), typeNameBytes / qsizetype(sizeof(SQLWCHAR))));
+            const QString declared =
+                FromWideBuffer(typeName, qsizetype(std::size(typeName)), typeNameBytes / qsizetype(sizeof(SQLWCHAR)));
+            // A row is never looked for by a rounded double: another row may hold that value.
+            c.comparable = Comparable(type, declared) && !(doublesRounded_ && HoldsDoubles(declared));
             c.displayWidth = c.numeric ? ColumnWidths::Number
                 : size > 0 && size < 100000 ? ColumnWidths::Clamp(int(size)) : ColumnWidths::Text;
             columns_.push_back(c);
@@ -376,6 +379,7 @@ private:
     const SQLHSTMT& stmt_ = statement_.handle;
     std::vector<Parameter> parameters_;
     std::vector<Read> reads_;
+    bool doublesRounded_ = false; // the driver gives doubles in 15 digits: no double column is compared
     // Which columns are dates or times to the driver.
     std::vector<bool> instants_;
     // The column of each row's whole text as the server writes it, where the statement was

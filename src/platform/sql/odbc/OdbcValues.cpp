@@ -87,6 +87,14 @@ EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlD
     return DatabaseErrors::Error(text, states.join(u' '), db);
 }
 
+bool HoldsDoubles(const QString& declaredType)
+{
+    const QString upper = declaredType.toUpper();
+    return !upper.contains(QLatin1String("INT"))
+        && (upper.contains(QLatin1String("REAL")) || upper.contains(QLatin1String("FLOA"))
+            || upper.contains(QLatin1String("DOUB")));
+}
+
 bool IsInstant(SQLSMALLINT type)
 {
     switch (type) {

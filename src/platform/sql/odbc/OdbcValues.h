@@ -24,6 +24,9 @@ Read ReadOf(SQLSMALLINT type);
 // know a type (psqlODBC's json) cannot promise one.
 bool Comparable(SQLSMALLINT type, const QString& typeName);
 bool IsInstant(SQLSMALLINT type);
+// Whether SQLite gives a column of that declared type REAL affinity, so that its numbers are
+// held as doubles.
+bool HoldsDoubles(const QString& declaredType);
 
 QString FromWide(const SQLWCHAR* text, qsizetype length);
 // A name or message the driver wrote into a buffer of capacity units: no further than the
