@@ -19,6 +19,13 @@ QString OdbcInfo(const QSqlDatabase& db, SQLUSMALLINT item)
         std::min<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), qsizetype(std::size(text)) - 1));
 }
 
+// Whether the database behind an ODBC connection is the one named.
+bool OdbcDatabaseIs(const QSqlDatabase& db, QLatin1String dbms)
+{
+    return db.driverName() == QLatin1String("QODBC")
+        && OdbcInfo(db, SQL_DBMS_NAME).compare(dbms, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 Folding UnquotedNameFolding(const QSqlDatabase& db)
@@ -42,14 +49,12 @@ Folding UnquotedNameFolding(const QSqlDatabase& db)
 
 bool IsPostgresThroughOdbc(const QSqlDatabase& db)
 {
-    return db.driverName() == QLatin1String("QODBC")
-        && OdbcInfo(db, SQL_DBMS_NAME).compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0;
+    return OdbcDatabaseIs(db, QLatin1String("PostgreSQL"));
 }
 
-bool RoundsDoubles(const QSqlDatabase& db)
+bool IsSqliteThroughOdbc(const QSqlDatabase& db)
 {
-    return db.driverName() == QLatin1String("QODBC")
-        && OdbcInfo(db, SQL_DBMS_NAME).compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return OdbcDatabaseIs(db, QLatin1String("SQLite"));
 }
 
 bool SupportsReturning(const QSqlDatabase& db)
@@ -60,7 +65,7 @@ bool SupportsReturning(const QSqlDatabase& db)
 
 QString InsertedRowCondition(const QSqlDatabase& db)
 {
-    const bool sqlite = db.driverName() == QLatin1String("QSQLITE") || RoundsDoubles(db);
+    const bool sqlite = db.driverName() == QLatin1String("QSQLITE") || IsSqliteThroughOdbc(db);
     return sqlite ? QStringLiteral("rowid = last_insert_rowid()") : QString();
 }
 

@@ -10,11 +10,9 @@ namespace Dialect {
 enum class Folding { Lower, Upper, IgnoreCase, Exact };
 Folding UnquotedNameFolding(const QSqlDatabase& db);
 
-// Whether an ODBC connection's database is PostgreSQL (psqlODBC).
+// Which database an ODBC connection reaches: PostgreSQL (psqlODBC), SQLite (the SQLite ODBC driver).
 bool IsPostgresThroughOdbc(const QSqlDatabase& db);
-// Whether the driver gives a double only as its text in 15 significant digits (the SQLite ODBC
-// driver), so that two different doubles may read alike.
-bool RoundsDoubles(const QSqlDatabase& db);
+bool IsSqliteThroughOdbc(const QSqlDatabase& db);
 
 // Whether an insert or update can hand back the row as stored ("returning").
 bool SupportsReturning(const QSqlDatabase& db);

@@ -32,7 +32,9 @@ public:
         parameters_.reserve(size_t(values.size()));
         for (int i = 0; i < values.size(); ++i)
             Bind(SQLUSMALLINT(i + 1), values[i]);
-        doublesRounded_ = Dialect::RoundsDoubles(db);
+        // The SQLite ODBC driver gives a double only as its text in 15 significant digits, so
+        // two different doubles may read alike.
+        doublesRounded_ = Dialect::IsSqliteThroughOdbc(db);
         std::vector<SQLLEN> widths;
         const QString run = Dialect::IsPostgresThroughOdbc(db) ? ServerTextStatement(sql, widths) : sql;
         const SQLRETURN rc = Run(run);

@@ -89,10 +89,11 @@ EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlD
 
 bool HoldsDoubles(const QString& declaredType)
 {
+    // SQLite's own rules, in its order: INT gives integer affinity, CHAR, CLOB or TEXT text.
     const QString upper = declaredType.toUpper();
-    return !upper.contains(QLatin1String("INT"))
-        && (upper.contains(QLatin1String("REAL")) || upper.contains(QLatin1String("FLOA"))
-            || upper.contains(QLatin1String("DOUB")));
+    const auto has = [&upper](const char* part) { return upper.contains(QLatin1String(part)); };
+    return !has("INT") && !has("CHAR") && !has("CLOB") && !has("TEXT")
+        && (has("REAL") || has("FLOA") || has("DOUB"));
 }
 
 bool IsInstant(SQLSMALLINT type)
