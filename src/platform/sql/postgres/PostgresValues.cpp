@@ -40,11 +40,10 @@ bool Comparable(unsigned type)
     }
 }
 
-// The server's own number texts, read whatever the locale's decimal sign.
-template <class Number>
-Number ParseNumber(QByteArrayView text)
+// The server's own text of a whole number.
+std::int64_t ParseInteger(QByteArrayView text)
 {
-    Number value{};
+    std::int64_t value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
 }
@@ -137,7 +136,7 @@ void Append(RecordBuffer& buffer, Read read, QByteArrayView text)
 {
     switch (read) {
     case Read::Integer:
-        buffer.AppendInteger(ParseNumber<std::int64_t>(text));
+        buffer.AppendInteger(ParseInteger(text));
         break;
     case Read::Decimal:
         buffer.AppendUtf8(text, RecordBuffer::Kind::NumericText);
