@@ -2,6 +2,171 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>Browse</name>
+    <message>
+        <source>Загружено строк: %1…</source>
+        <translation>Lignes chargées : %1…</translation>
+    </message>
+    <message>
+        <source>Загрузка остановлена, строк: %1</source>
+        <translation>Chargement arrêté, lignes : %1</translation>
+    </message>
+    <message>
+        <source>Прочитано строк: %1</source>
+        <translation>Lignes lues : %1</translation>
+    </message>
+    <message>
+        <source>Строк: %1</source>
+        <translation>Lignes : %1</translation>
+    </message>
+    <message>
+        <source> (другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)</source>
+        <translation> (un autre client a modifié la base pendant le chargement : des lignes peuvent être répétées ou manquer)</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a table name</source>
+        <translation>« %1 » n’est pas un nom de table</translation>
+    </message>
+    <message>
+        <source>The table list is not open</source>
+        <translation>La liste des tables n’est pas ouverte</translation>
+    </message>
+</context>
+<context>
+    <name>Dataset</name>
+    <message>
+        <source>No SQL statement to run</source>
+        <translation>Aucune instruction SQL à exécuter</translation>
+    </message>
+    <message>
+        <source>Row cannot be located for updating. Some values may have been changed since it was last read.</source>
+        <translation>Impossible de trouver la ligne à mettre à jour. Certaines valeurs ont peut-être été modifiées depuis sa dernière lecture.</translation>
+    </message>
+    <message>
+        <source>The change was not saved: the connection to the database was lost while it was being committed, and the database does not hold it</source>
+        <translation>La modification n’a pas été enregistrée : la connexion à la base de données a été perdue pendant la validation, et la base ne la contient pas</translation>
+    </message>
+    <message>
+        <source>Whether the change to the row%1 was saved cannot be told: the connection to the database was lost while it was being committed. Check the row before saving it again</source>
+        <translation>Impossible de savoir si la modification de la ligne%1 a été enregistrée : la connexion à la base de données a été perdue pendant la validation. Vérifiez la ligne avant de l’enregistrer à nouveau</translation>
+    </message>
+    <message>
+        <source> with %1</source>
+        <translation> avec %1</translation>
+    </message>
+    <message>
+        <source> and </source>
+        <translation> et </translation>
+    </message>
+    <message>
+        <source>The row cannot be identified uniquely: %1 rows matched it, so nothing was changed</source>
+        <translation>La ligne ne peut pas être identifiée de façon unique : %1 lignes lui correspondent, rien n’a donc été modifié</translation>
+    </message>
+    <message>
+        <source>%1: Cannot close the connection of an open dataset</source>
+        <translation>%1 : Impossible de fermer la connexion d’un ensemble de données ouvert</translation>
+    </message>
+    <message>
+        <source>%1: Cannot change the connection string of an open dataset</source>
+        <translation>%1 : Impossible de modifier la chaîne de connexion d’un ensemble de données ouvert</translation>
+    </message>
+    <message>
+        <source>%1: Field &apos;%2&apos; not found</source>
+        <translation>%1 : Champ « %2 » introuvable</translation>
+    </message>
+    <message>
+        <source>%1: Cannot perform this operation on an empty dataset</source>
+        <translation>%1 : Impossible d’effectuer cette opération sur un ensemble de données vide</translation>
+    </message>
+    <message>
+        <source>%1: Cannot modify a read-only dataset</source>
+        <translation>%1 : Impossible de modifier un ensemble de données en lecture seule</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>« %1 » n’est pas un entier valide</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot be modified</source>
+        <translation>Le champ « %1 » ne peut pas être modifié</translation>
+    </message>
+</context>
+<context>
+    <name>Sql</name>
+    <message>
+        <source>Invalid PostgreSQL address: it must not hold a user or password; type the user and password into the dialog</source>
+        <translation>Adresse PostgreSQL non valide : elle ne doit contenir ni utilisateur ni mot de passe ; saisissez l’utilisateur et le mot de passe dans la boîte de dialogue</translation>
+    </message>
+    <message>
+        <source>Invalid data source name: an ODBC data source name cannot contain &quot;%1&quot;</source>
+        <translation>Nom de source de données non valide : un nom de source de données ODBC ne peut pas contenir « %1 »</translation>
+    </message>
+    <message>
+        <source>Invalid data source name: file data sources are not supported</source>
+        <translation>Nom de source de données non valide : les sources de données fichier ne sont pas prises en charge</translation>
+    </message>
+    <message>
+        <source>Gave up after waiting %1 s for data that another session holds locked: %2</source>
+        <translation>Abandon après %1 s d’attente de données verrouillées par une autre session : %2</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost</source>
+        <translation>La connexion à la base de données a été perdue</translation>
+    </message>
+    <message>
+        <source>The database reported an error but gave no message</source>
+        <translation>La base de données a signalé une erreur sans message</translation>
+    </message>
+    <message>
+        <source>Invalid user name: an ODBC user name cannot contain &quot;%1&quot;</source>
+        <translation>Nom d’utilisateur non valide : un nom d’utilisateur ODBC ne peut pas contenir « %1 »</translation>
+    </message>
+    <message>
+        <source>Database file not found: %1</source>
+        <translation>Fichier de base de données introuvable : %1</translation>
+    </message>
+    <message>
+        <source>Invalid PostgreSQL address: unknown sslmode &quot;%1&quot;</source>
+        <translation>Adresse PostgreSQL non valide : sslmode « %1 » inconnu</translation>
+    </message>
+    <message>
+        <source>Invalid PostgreSQL address: expected postgresql://host[:port]/database</source>
+        <translation>Adresse PostgreSQL non valide : forme attendue postgresql://host[:port]/database</translation>
+    </message>
+    <message>
+        <source>The database did not answer within %1 s of connecting: %2</source>
+        <translation>La base de données n’a pas répondu dans les %1 s suivant la connexion : %2</translation>
+    </message>
+    <message>
+        <source>The %1 database driver is not installed</source>
+        <translation>Le pilote de base de données %1 n’est pas installé</translation>
+    </message>
+    <message>
+        <source>The %1 database driver is not supported</source>
+        <translation>Le pilote de base de données %1 n’est pas pris en charge</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2: the ODBC driver gave a value longer than its buffer and cannot give it again whole</source>
+        <translation>Ligne %1, colonne %2 : le pilote ODBC a fourni une valeur plus longue que son tampon et ne peut pas la fournir à nouveau en entier</translation>
+    </message>
+    <message>
+        <source>The ODBC driver reported an error without a message</source>
+        <translation>Le pilote ODBC a signalé une erreur sans message</translation>
+    </message>
+    <message>
+        <source>The server sent a row of another shape than its columns</source>
+        <translation>Le serveur a envoyé une ligne dont la forme ne correspond pas à ses colonnes</translation>
+    </message>
+    <message>
+        <source>decode needs an expression, a search value and a result</source>
+        <translation>decode attend une expression, une valeur recherchée et un résultat</translation>
+    </message>
+    <message>
+        <source>No SQL statement to run</source>
+        <translation>Aucune instruction SQL à exécuter</translation>
+    </message>
+</context>
+<context>
     <name>TFindDialog</name>
     <message>
         <source>Find</source>

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/TADOQuery.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 namespace {
@@ -11,17 +12,19 @@ QString StatusText(const TADOQuery& query)
     const bool changed = query.LoadSawChanges();
     QString count;
     if (query.Loading())
-        count = QStringLiteral("Загружено строк: %1…");
+        count = QCoreApplication::translate("Browse", "Загружено строк: %1…");
     else if (query.LoadCut())
-        count = QStringLiteral("Загрузка остановлена, строк: %1");
+        count = QCoreApplication::translate("Browse", "Загрузка остановлена, строк: %1");
     // Rows that are no one state of the table must not read as a complete count.
     else
-        count = changed ? QStringLiteral("Прочитано строк: %1") : QStringLiteral("Строк: %1");
+        count = changed ? QCoreApplication::translate("Browse", "Прочитано строк: %1")
+                        : QCoreApplication::translate("Browse", "Строк: %1");
     count = count.arg(query.RecordCount());
     if (!changed)
         return count;
     return count
-        + QStringLiteral(" (другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
+        + QCoreApplication::translate(
+            "Browse", " (другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
 }
 
 } // namespace

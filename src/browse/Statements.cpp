@@ -3,6 +3,8 @@
 #include "browse/TableNameRule.h"
 #include "platform/core/Exceptions.h"
 
+#include <QCoreApplication>
+
 QString TableListStatement()
 {
     return QStringLiteral("select t_name Наименование,t_comment Описание,t_id Номер from fmt_names order by t_name");
@@ -30,6 +32,6 @@ QString ContentStatement(const QString& tableName)
 {
     const std::optional<QString> name = ApplyTableNameRule(tableName);
     if (!name)
-        throw Exception(QStringLiteral("\"%1\" is not a table name").arg(tableName));
+        throw Exception(QCoreApplication::translate("Browse", "\"%1\" is not a table name").arg(tableName));
     return QStringLiteral("select * from ") + *name;
 }

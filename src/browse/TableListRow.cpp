@@ -4,6 +4,8 @@
 #include "platform/dataset/TADOQuery.h"
 #include "platform/widgets/TDBGrid.h"
 
+#include <QCoreApplication>
+
 namespace TableListRow {
 
 namespace {
@@ -15,7 +17,7 @@ const TField& ColumnField(const TDBGrid& tableList, int column)
 {
     const TField* field = tableList.ColumnField(column);
     if (!field)
-        throw Exception(QStringLiteral("The table list is not open"));
+        throw Exception(QCoreApplication::translate("Browse", "The table list is not open"));
     return *field;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/sql/dispatch/RowSources.h"
 
+#include <QCoreApplication>
+
 namespace ResultLoader {
 
 namespace {
@@ -12,7 +14,7 @@ std::unique_ptr<RowSource> Start(const QString& sql, RecordBuffer& buffer, Run&&
 {
     // Drivers answer a blank statement with an empty message or none at all.
     if (sql.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("No SQL statement to run"));
+        throw EDatabaseError(QCoreApplication::translate("Dataset", "No SQL statement to run"));
     auto source = run();
     buffer.Reset(int(source->Columns().size()));
     return source;

@@ -7,17 +7,18 @@
 #include "platform/sql/RowSource.h"
 #include "platform/sql/dispatch/RowSources.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <algorithm>
 
 namespace {
 
-const QString RowNotFound = QStringLiteral(
-    "Row cannot be located for updating. Some values may have been changed since it was last read.");
-const QString NotSavedAfterLostCommit = QStringLiteral(
+const char* const RowNotFound = QT_TRANSLATE_NOOP(
+    "Dataset", "Row cannot be located for updating. Some values may have been changed since it was last read.");
+const char* const NotSavedAfterLostCommit = QT_TRANSLATE_NOOP("Dataset",
     "The change was not saved: the connection to the database was lost while it was being committed, and the "
     "database does not hold it");
-const QString UntoldAfterLostCommit = QStringLiteral(
+const char* const UntoldAfterLostCommit = QT_TRANSLATE_NOOP("Dataset",
     "Whether the change to the row%1 was saved cannot be told: the connection to the database was lost while "
     "it was being committed. Check the row before saving it again");
 
@@ -248,7 +249,9 @@ QString RowWriter::RowName(const PendingChange& change, const RecordBuffer& stor
             parts << columns_[c].name + QStringLiteral(" = ") + Described(*values[c]);
     }
     // A row of values that cannot be compared has nothing to be named by.
-    return parts.isEmpty() ? QString() : QStringLiteral(" with ") + parts.join(QStringLiteral(" and "));
+    return parts.isEmpty() ? QString()
+                           : QCoreApplication::translate("Dataset", " with %1")
+                                 .arg(parts.join(QCoreApplication::translate("Dataset", " and ")));
 }
 
 RowWriter::Recheck RowWriter::Prepare(const PendingChange& change, const RecordBuffer& stored)
@@ -279,9 +282,10 @@ void RowWriter::Write(const PendingChange& change, RecordBuffer& stored)
         Fail(error);
     }
     if (affected == 0)
-        Fail(EDatabaseError(RowNotFound));
+        Fail(EDatabaseError(QCoreApplication::translate("Dataset", RowNotFound)));
     if (affected != 1)
-        Fail(EDatabaseError(QStringLiteral("The row cannot be identified uniquely: %1 rows matched it, so nothing was changed")
+        Fail(EDatabaseError(QCoreApplication::translate(
+            "Dataset", "The row cannot be identified uniquely: %1 rows matched it, so nothing was changed")
                                 .arg(affected)));
     Recheck recheck;
     try {
@@ -314,7 +318,8 @@ void RowWriter::Confirm(const Recheck& recheck, const std::function<QSqlDatabase
     }
     switch (outcome) {
     case Outcome::Saved: return;
-    case Outcome::NotSaved: throw EDatabaseError(NotSavedAfterLostCommit);
-    case Outcome::Untold: throw EDatabaseError(UntoldAfterLostCommit.arg(recheck.row));
+    case Outcome::NotSaved: throw EDatabaseError(QCoreApplication::translate("Dataset", NotSavedAfterLostCommit));
+    case Outcome::Untold:
+        throw EDatabaseError(QCoreApplication::translate("Dataset", UntoldAfterLostCommit).arg(recheck.row));
     }
 }

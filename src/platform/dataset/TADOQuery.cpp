@@ -4,6 +4,7 @@
 #include "platform/dataset/ResultLoader.h"
 #include "platform/sql/dispatch/Connect.h"
 
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <utility>
 
@@ -39,7 +40,8 @@ void TADOQuery::DropConnection()
 void TADOQuery::CloseConnection()
 {
     if (active_)
-        throw EDatabaseError(QStringLiteral("%1: Cannot close the connection of an open dataset").arg(name_));
+        throw EDatabaseError(
+            QCoreApplication::translate("Dataset", "%1: Cannot close the connection of an open dataset").arg(name_));
     DropConnection();
 }
 
@@ -48,7 +50,9 @@ void TADOQuery::SetConnectionString(const QString& connectionString)
     if (connectionString == connectionString_)
         return;
     if (active_)
-        throw EDatabaseError(QStringLiteral("%1: Cannot change the connection string of an open dataset").arg(name_));
+        throw EDatabaseError(
+            QCoreApplication::translate("Dataset", "%1: Cannot change the connection string of an open dataset")
+                .arg(name_));
     DropConnection();
     connectionString_ = connectionString;
 }
@@ -138,7 +142,7 @@ TField* TADOQuery::FieldByName(const QString& name) const
     CheckActive();
     if (TField* field = FindField(name))
         return field;
-    throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(name_, name));
+    throw EDatabaseError(QCoreApplication::translate("Dataset", "%1: Field '%2' not found").arg(name_, name));
 }
 
 void TADOQuery::MoveField(int from, int to)

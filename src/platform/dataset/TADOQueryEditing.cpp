@@ -4,6 +4,7 @@
 #include "platform/dataset/RowWriter.h"
 #include "platform/sql/dispatch/Connect.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 const UpdatableStatement& TADOQuery::Statement() const
@@ -40,13 +41,15 @@ bool TADOQuery::CanModify() const
 void TADOQuery::CheckNotEmpty() const
 {
     if (current_ < 0)
-        throw EDatabaseError(QStringLiteral("%1: Cannot perform this operation on an empty dataset").arg(name_));
+        throw EDatabaseError(
+            QCoreApplication::translate("Dataset", "%1: Cannot perform this operation on an empty dataset").arg(name_));
 }
 
 void TADOQuery::CheckUpdatable() const
 {
     if (!CanModify())
-        throw EDatabaseError(QStringLiteral("%1: Cannot modify a read-only dataset").arg(name_));
+        throw EDatabaseError(
+            QCoreApplication::translate("Dataset", "%1: Cannot modify a read-only dataset").arg(name_));
 }
 
 template <class Step>

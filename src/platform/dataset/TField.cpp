@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/dataset/TADOQuery.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -11,7 +12,7 @@ namespace {
 
 QString NotAnInteger(const QString& text)
 {
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+    return QCoreApplication::translate("Dataset", "'%1' is not a valid integer value").arg(text);
 }
 
 int CheckedInt(double value, const QString& shown)
@@ -124,7 +125,7 @@ bool TField::CanModify() const
 void TField::CheckCanModify() const
 {
     if (!CanModify())
-        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(name_));
+        throw EDatabaseError(QCoreApplication::translate("Dataset", "Field '%1' cannot be modified").arg(name_));
 }
 
 void TField::SetAsString(const QString& text)

@@ -2,6 +2,8 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <QCoreApplication>
+
 namespace DataSources {
 
 namespace {
@@ -33,17 +35,20 @@ Target Choose(const QString& dataSource)
     if (IsPostgresUrl(dataSource)) {
         // A password in the address would end up in the preset file and the keyring's key.
         if (dataSource.section(u'/', 2, 2).contains(u'@'))
-            throw EDatabaseError(QStringLiteral("Invalid PostgreSQL address: it must not hold a user or password; "
-                                                "type the user and password into the dialog"));
+            throw EDatabaseError(QCoreApplication::translate("Sql",
+                "Invalid PostgreSQL address: it must not hold a user or password; "
+                "type the user and password into the dialog"));
         return {Kind::PostgreSQL, dataSource};
     }
     for (QChar c : {u'=', u';', u'{', u'}'})
         if (dataSource.contains(c))
-            throw EDatabaseError(
-                QStringLiteral("Invalid data source name: an ODBC data source name cannot contain \"%1\"").arg(c));
+            throw EDatabaseError(QCoreApplication::translate(
+                "Sql", "Invalid data source name: an ODBC data source name cannot contain \"%1\"")
+                                     .arg(c));
     // Qt's ODBC driver would take a name holding ".dsn" as a file DSN, which can name a driver library.
     if (dataSource.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
-        throw EDatabaseError(QStringLiteral("Invalid data source name: file data sources are not supported"));
+        throw EDatabaseError(
+            QCoreApplication::translate("Sql", "Invalid data source name: file data sources are not supported"));
     return {Kind::ODBC, dataSource};
 }
 

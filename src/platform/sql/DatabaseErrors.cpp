@@ -2,6 +2,7 @@
 
 #include "platform/sql/Connections.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <sqlite3.h>
 
@@ -11,7 +12,8 @@ namespace {
 
 QString LockWaitText(const QString& driverText)
 {
-    return QStringLiteral("Gave up after waiting %1 s for data that another session holds locked: %2")
+    return QCoreApplication::translate(
+        "Sql", "Gave up after waiting %1 s for data that another session holds locked: %2")
         .arg(Connections::CurrentLimits().lockWait.count())
         .arg(driverText);
 }
@@ -39,8 +41,8 @@ bool IsLockWaitLimit(const QString& code, const QSqlDatabase& db)
 QString TextOfSilentError(const QSqlDatabase& db, const QString& codes)
 {
     if (Connections::Ended(db, codes))
-        return QStringLiteral("The connection to the database was lost");
-    return QStringLiteral("The database reported an error but gave no message");
+        return QCoreApplication::translate("Sql", "The connection to the database was lost");
+    return QCoreApplication::translate("Sql", "The database reported an error but gave no message");
 }
 
 // The password as typed, which is what a driver's error text would echo.

@@ -6,6 +6,7 @@
 #include "platform/sql/NativeHandles.h"
 #include "platform/sql/sqlite/SqliteDecode.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -33,7 +34,9 @@ QString OdbcUser(const QString& user)
 {
     for (QChar c : {u';', u'{', u'}'})
         if (user.contains(c))
-            throw EDatabaseError(QStringLiteral("Invalid user name: an ODBC user name cannot contain \"%1\"").arg(c));
+            throw EDatabaseError(
+                QCoreApplication::translate("Sql", "Invalid user name: an ODBC user name cannot contain \"%1\"")
+                    .arg(c));
     return user;
 }
 
@@ -49,7 +52,7 @@ QByteArray ConfigureSqlite(QSqlDatabase& db, const QString& location)
     const QString path = DataSources::SqliteFile(location);
     const QFileInfo file(path);
     if (!file.isFile())
-        throw EDatabaseError(QStringLiteral("Database file not found: %1").arg(path));
+        throw EDatabaseError(QCoreApplication::translate("Sql", "Database file not found: %1").arg(path));
     // mode=rw: SQLite must never create a database in place of a missing one.
     QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     url.setQuery(QStringLiteral("mode=rw"));
@@ -68,7 +71,8 @@ QString SslMode(const QUrl& url)
     const QString mode = query.queryItemValue(QStringLiteral("sslmode"), QUrl::FullyDecoded);
     // A misspelt mode must not quietly fall back to the default, which may go without TLS.
     if (!modes.contains(mode))
-        throw EDatabaseError(QStringLiteral("Invalid PostgreSQL address: unknown sslmode \"%1\"").arg(mode));
+        throw EDatabaseError(
+            QCoreApplication::translate("Sql", "Invalid PostgreSQL address: unknown sslmode \"%1\"").arg(mode));
     return mode;
 }
 
@@ -76,7 +80,8 @@ void ConfigurePostgres(QSqlDatabase& db, const QString& location)
 {
     const QUrl url(location);
     if (!url.isValid() || url.host().isEmpty())
-        throw EDatabaseError(QStringLiteral("Invalid PostgreSQL address: expected postgresql://host[:port]/database"));
+        throw EDatabaseError(QCoreApplication::translate(
+            "Sql", "Invalid PostgreSQL address: expected postgresql://host[:port]/database"));
 
     db.setHostName(url.host());
     if (url.port() > 0)
@@ -106,9 +111,10 @@ void Open(QSqlDatabase& db)
     // A server that takes the connection and never answers ends with the driver's bare
     // "timeout expired": say what was waited for.
     if (elapsed.elapsed() >= std::chrono::milliseconds(limits.connect).count() * 9 / 10)
-        throw EDatabaseError(QStringLiteral("The database did not answer within %1 s of connecting: %2")
-                                 .arg(limits.connect.count())
-                                 .arg(error.Message()),
+        throw EDatabaseError(
+            QCoreApplication::translate("Sql", "The database did not answer within %1 s of connecting: %2")
+                .arg(limits.connect.count())
+                .arg(error.Message()),
             error.Code());
     throw error;
 }
@@ -127,7 +133,8 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
         ? QSqlDatabase::database(connectionName, false)
         : QSqlDatabase::addDatabase(QLatin1String(drivers[int(target.kind)]), connectionName);
     if (!db.isValid())
-        throw EDatabaseError(QStringLiteral("The %1 database driver is not installed").arg(drivers[int(target.kind)]));
+        throw EDatabaseError(QCoreApplication::translate("Sql", "The %1 database driver is not installed")
+                                 .arg(drivers[int(target.kind)]));
 
     const Limits& limits = CurrentLimits();
     QByteArray file;

@@ -5,6 +5,8 @@
 #include "platform/sql/postgres/PostgresRowSource.h"
 #include "platform/sql/sqlite/SqliteRowSource.h"
 
+#include <QCoreApplication>
+
 namespace RowSources {
 
 namespace {
@@ -19,7 +21,7 @@ std::unique_ptr<RowSource> ByDriver(const QSqlDatabase& db, Sqlite sqlite, Postg
         return postgres();
     if (driver == QLatin1String("QODBC"))
         return odbc();
-    throw EDatabaseError(QStringLiteral("The %1 database driver is not supported").arg(driver));
+    throw EDatabaseError(QCoreApplication::translate("Sql", "The %1 database driver is not supported").arg(driver));
 }
 
 } // namespace

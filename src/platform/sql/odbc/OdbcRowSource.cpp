@@ -7,6 +7,7 @@
 #include "platform/sql/RowSource.h"
 #include "platform/sql/odbc/OdbcValues.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <algorithm>
 #include <cstring>
@@ -314,8 +315,9 @@ private:
         if (!SQL_SUCCEEDED(SQLSetPos(stmt_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))
             || !ReadText(SQLUSMALLINT(i + 1)))
             throw DatabaseErrors::Error(
-                QStringLiteral("Row %1, column %2: the ODBC driver gave a value longer than its buffer and "
-                               "cannot give it again whole")
+                QCoreApplication::translate("Sql",
+                    "Row %1, column %2: the ODBC driver gave a value longer than its buffer and "
+                    "cannot give it again whole")
                     .arg(rowsRead_)
                     .arg(columns_[i].name),
                 QString(), db_);

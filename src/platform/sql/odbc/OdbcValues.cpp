@@ -2,6 +2,7 @@
 
 #include "platform/sql/DatabaseErrors.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <sqlext.h>
@@ -82,8 +83,9 @@ EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlD
         states << FromWide(state, 5);
     }
     messages.removeAll(QString());
-    const QString text = messages.isEmpty() ? QStringLiteral("The ODBC driver reported an error without a message")
-                                            : messages.join(u' ');
+    const QString text = messages.isEmpty()
+        ? QCoreApplication::translate("Sql", "The ODBC driver reported an error without a message")
+        : messages.join(u' ');
     return DatabaseErrors::Error(text, states.join(u' '), db);
 }
 

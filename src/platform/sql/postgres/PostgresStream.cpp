@@ -5,6 +5,7 @@
 #include "platform/sql/RowSource.h"
 #include "platform/sql/postgres/PostgresValues.h"
 
+#include <QCoreApplication>
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
@@ -167,7 +168,8 @@ private:
             const char* tab = static_cast<const char*>(std::memchr(value, '\t', size_t(end - value)));
             const char* stop = tab ? tab : end;
             if ((tab == nullptr) != (i + 1 == reads_.size()))
-                throw EDatabaseError(QStringLiteral("The server sent a row of another shape than its columns"));
+                throw EDatabaseError(
+                    QCoreApplication::translate("Sql", "The server sent a row of another shape than its columns"));
             const QByteArrayView text(value, stop - value);
             if (text == QByteArrayView("\\N"))
                 buffer.AppendNull();

@@ -1,8 +1,9 @@
 #include "platform/sql/sqlite/SqliteDecode.h"
 
-#include <sqlite3.h>
+#include <QCoreApplication>
 #include <cstring>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -63,7 +64,11 @@ bool Matches(sqlite3_value* expr, sqlite3_value* search)
 void Decode(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (argc < 3) {
-        sqlite3_result_error(context, "decode needs an expression, a search value and a result", -1);
+        sqlite3_result_error(context,
+            QCoreApplication::translate("Sql", "decode needs an expression, a search value and a result")
+                .toUtf8()
+                .constData(),
+            -1);
         return;
     }
     int i = 1;

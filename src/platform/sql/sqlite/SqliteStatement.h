@@ -5,6 +5,7 @@
 #include "platform/sql/RowSource.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -73,7 +74,7 @@ protected:
         if (rc != SQLITE_OK)
             Fail();
         if (!stmt()) // only a comment
-            throw EDatabaseError(QStringLiteral("No SQL statement to run"));
+            throw EDatabaseError(QCoreApplication::translate("Sql", "No SQL statement to run"));
     }
 
     // The result's columns from first on (those before are the source's own).
