@@ -57,20 +57,21 @@ start() {
   done
 }
 
+# A menu starts its entries in the home folder.
 mkdir -p "$scratch/home"
 folder="$scratch/home/.config/dictview"
-start / "$folder" -- "${command[@]}"
+start "$scratch/home" "$folder" -- "${command[@]}"
 stop_started
 [ -f "$folder/ConFile" ] && [ ! -s "$folder/ConFile" ] || fail "the first start left no empty ConFile in $folder"
 
 # Presets as the program and a hand both write them, bytes that are no UTF-8 included.
 printf 'demo.db;analyst;;\r\nORCL;\xcf\xf0\xee\xe2;secret;\n' >"$folder/ConFile"
 cp "$folder/ConFile" "$scratch/presets"
-start / "$folder" -- "${command[@]}"
+start "$scratch/home" "$folder" -- "${command[@]}"
 stop_started
 cmp -s "$folder/ConFile" "$scratch/presets" || fail "a later start changed an existing ConFile"
 
-start / "$scratch/config/dictview" XDG_CONFIG_HOME="$scratch/config" -- "${command[@]}"
+start "$scratch/home" "$scratch/config/dictview" XDG_CONFIG_HOME="$scratch/config" -- "${command[@]}"
 stop_started
 [ -f "$scratch/config/dictview/ConFile" ] || fail "the entry did not follow XDG_CONFIG_HOME"
 
