@@ -30,6 +30,9 @@ insert into wide_long select 'a' || i, 'b' || i, 'c' || i, 'd' || i, 'e' || i, '
 from n;
 with recursive n(i) as (select 1 union all select i + 1 from n where i < 40)
 insert into fmt_fields select 1000 + i, 11, 'c' || i, 'column number ' || i, 7, 30, 30 * i from n;
+insert into fmt_names values (12, 'wide_empty', 'as wide, without rows');
+drop table if exists wide_empty;
+create table wide_empty as select * from wide_long where 0;
 )");
 
 const QStringList ClientColumns = {"t_id", "t_name"};
@@ -221,17 +224,21 @@ begin select raise(abort, 'size out of range'); end;
 
     // A grid that gets a new result starts at its first row and column, scrolled to the top
     // left, however far the last result was scrolled: the table list after a click on a
-    // far-right cell and a new Open, the fields after Enter, the content after F5.
+    // far-right cell and a new Open, the fields after Enter, the content after F5, also on a
+    // table without rows.
     void newResultStartsAtTheTopLeft_data()
     {
         QTest::addColumn<QString>("grid");
-        QTest::newRow("table list, Open") << "DBGrid1";
-        QTest::newRow("fields, Enter") << "DBGrid2";
-        QTest::newRow("content, F5") << "DBGrid4";
+        QTest::addColumn<QString>("next");
+        QTest::newRow("table list, Open") << "DBGrid1" << "wide_long";
+        QTest::newRow("fields, Enter") << "DBGrid2" << "wide_long";
+        QTest::newRow("content, F5") << "DBGrid4" << "wide_long";
+        QTest::newRow("content, F5 on an empty table") << "DBGrid4" << "wide_empty";
     }
     void newResultStartsAtTheTopLeft()
     {
         QFETCH(QString, grid);
+        QFETCH(QString, next);
         ErrorBoxCapture box;
         const QString database = TestSupport::CreateSqliteDatabase(dir_, TestSupport::DictionaryFixtureSql() + WideSql,
                                                                    "wide.db");
@@ -256,17 +263,21 @@ begin select raise(abort, 'size out of range'); end;
         QTRY_VERIFY(view->horizontalScrollBar()->value() > 0);
         QCOMPARE(view->currentIndex().column(), lastColumn);
 
-        if (view == f.DBGrid1)
+        if (view == f.DBGrid1) {
             window.Open();
-        else
+        } else {
+            SelectTable(f, next);
             PressKey(f, view == f.DBGrid2 ? Qt::Key_Return : Qt::Key_F5);
+        }
         QTRY_VERIFY(!f.ADOQuery4->Loading());
         QCOMPARE(box.Texts(), QStringList());
         QVERIFY(view->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(view->horizontalScrollBar()->value(), 0);
         QCOMPARE(view->verticalScrollBar()->value(), 0);
-        QCOMPARE(view->currentIndex(), model->index(0, 0));
         QCOMPARE(view->SelectedIndex(), 0);
+        if (model->rowCount() == 0)
+            return;
+        QCOMPARE(view->currentIndex(), model->index(0, 0));
         QCOMPARE(view->DataSet()->RecNo(), 1);
         if (view != f.DBGrid1)
             QVERIFY(view->verticalScrollBar()->maximum() > 0);

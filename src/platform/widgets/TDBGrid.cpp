@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <limits>
 
@@ -188,12 +187,11 @@ void TDBGrid::applyColumnWidths()
 
 void TDBGrid::startNewResult()
 {
-    // A new result has nothing to do with where the last one was scrolled to or which of its
-    // columns was current: it starts at its first column, scrolled to the top left.
+    // A column of the last result means nothing in a new one, and keeping it current would
+    // scroll the new result to where the last one was: it starts at its first column. (The
+    // closing of the last result has scrolled the view back to the top left already.)
     selectedIndex_ = 0;
     columnAnchor_ = -1;
-    horizontalScrollBar()->setValue(0);
-    verticalScrollBar()->setValue(0);
     LayoutChanged();
 }
 
