@@ -230,18 +230,22 @@ begin select raise(abort, 'size out of range'); end;
     {
         QTest::addColumn<QString>("grid");
         QTest::addColumn<QString>("next");
-        QTest::newRow("table list, Open") << "DBGrid1" << "wide_long";
-        QTest::newRow("fields, Enter") << "DBGrid2" << "wide_long";
-        QTest::newRow("content, F5") << "DBGrid4" << "wide_long";
-        QTest::newRow("content, F5 on an empty table") << "DBGrid4" << "wide_empty";
+        QTest::newRow("table list, Open") << "DBGrid1"
+                                          << "wide_long";
+        QTest::newRow("fields, Enter") << "DBGrid2"
+                                       << "wide_long";
+        QTest::newRow("content, F5") << "DBGrid4"
+                                     << "wide_long";
+        QTest::newRow("content, F5 on an empty table") << "DBGrid4"
+                                                       << "wide_empty";
     }
     void newResultStartsAtTheTopLeft()
     {
         QFETCH(QString, grid);
         QFETCH(QString, next);
         ErrorBoxCapture box;
-        const QString database = TestSupport::CreateSqliteDatabase(dir_, TestSupport::DictionaryFixtureSql() + WideSql,
-                                                                   "wide.db");
+        const QString database =
+            TestSupport::CreateSqliteDatabase(dir_, TestSupport::DictionaryFixtureSql() + WideSql, "wide.db");
         MainWindowFixture window(database);
         TMainForm& f = window.Form();
         window.Open();
@@ -283,7 +287,6 @@ begin select raise(abort, 'size out of range'); end;
             QVERIFY(view->verticalScrollBar()->maximum() > 0);
     }
 };
-
 
 QTEST_MAIN(TestContentView)
 #include "tst_contentview.moc"

@@ -65,7 +65,8 @@ private slots:
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QList<int>>("characters");
-        const QString columns = "(a text, b varchar(4000), c varchar(12), a_title_much_wider_than_its_column varchar(2))";
+        const QString columns =
+            "(a text, b varchar(4000), c varchar(12), a_title_much_wider_than_its_column varchar(2))";
         QTest::newRow("sqlite") << Backend::SQLite << "create table widths" + columns << QList<int>({20, 40, 12, 2});
         QTest::newRow("qpsql") << Backend::QPSQL << "create table widths" + columns << QList<int>({20, 40, 12, 2});
         QTest::newRow("odbc") << Backend::ODBC << "create table widths" + columns << QList<int>({40, 40, 12, 2});
@@ -76,8 +77,9 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QList<int>, characters);
         Database db(backend);
-        db.Execute("drop table if exists widths;\n" + table + ";\n"
-                   "insert into widths values ('" + QString(5000, u'7') + "', '12345', 'x', 'y');\n");
+        const QString longText = QString(5000, u'7');
+        db.Execute(QString("drop table if exists widths;\n%1;\ninsert into widths values ('%2', '1', 'x', 'y');\n")
+                       .arg(table, longText));
         GridWindow w(db.ConnectionString(), "select * from widths");
         QHeaderView* header = w.grid->horizontalHeader();
         const int zero = w.grid->fontMetrics().horizontalAdvance(u'0');
@@ -89,7 +91,7 @@ private slots:
             QCOMPARE(header->sectionSize(column), characters[column] * zero + 4);
         const int title = header->fontMetrics().horizontalAdvance("a_title_much_wider_than_its_column");
         QVERIFY2(header->sectionSize(3) > title,
-                 qPrintable(QString("%1 px for a title of %2 px").arg(header->sectionSize(3)).arg(title)));
+            qPrintable(QString("%1 px for a title of %2 px").arg(header->sectionSize(3)).arg(title)));
 
         // Dragging the border of the capped column to the right widens it by as much.
         const int before = header->sectionSize(1);

@@ -129,8 +129,8 @@ void TDBGrid::SetOptions(Options options)
     setSelectionBehavior(options & dgRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     // One row or block at a time: Shift extends from the current cell; Ctrl+click picking
     // rows one by one is dgMultiSelect's.
-    setSelectionMode(options & dgMultiSelect ? QAbstractItemView::ExtendedSelection
-                                             : QAbstractItemView::ContiguousSelection);
+    setSelectionMode(
+        options & dgMultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::ContiguousSelection);
     applySelectionPalette();
 }
 
@@ -234,21 +234,10 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         followCurrentRow(query->CurrentRow());
 }
 
-QItemSelectionModel::SelectionFlags TDBGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
-{
-    // A cell that the program makes current (a reload, a search, a move refused) is selected
-    // alone: the modifier keys held then belong to another key (Ctrl+F5, Shift+Enter), and
-    // would toggle or stretch the selection.
-    if (!event)
-        return QItemSelectionModel::ClearAndSelect
-            | (options_ & dgRowSelect ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
-    return QTableView::selectionCommand(index, event);
-}
-
 void TDBGrid::selectColumns(int column)
 {
     const QModelIndex current = currentIndex();
-    if (!current.isValid() || (options_ & dgRowSelect))
+    if (!current.isValid())
         return;
     // Shift+click on a title stretches the columns from the title clicked last without it.
     const bool stretch = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
@@ -256,7 +245,7 @@ void TDBGrid::selectColumns(int column)
         columnAnchor_ = column;
     selectionModel()->setCurrentIndex(model()->index(current.row(), column), QItemSelectionModel::NoUpdate);
     const QItemSelection columns(model()->index(0, std::min(columnAnchor_, column)),
-                                 model()->index(model()->rowCount() - 1, std::max(columnAnchor_, column)));
+        model()->index(model()->rowCount() - 1, std::max(columnAnchor_, column)));
     selectionModel()->select(columns, QItemSelectionModel::ClearAndSelect);
 }
 

@@ -67,8 +67,6 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                         const QEvent* event = nullptr) const override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -99,7 +97,7 @@ private:
     TDataSource* source_ = nullptr;
     Options options_;
     int selectedIndex_ = 0;
-    int columnAnchor_ = -1;        // the column title clicked without Shift, where Shift+click extends from
+    int columnAnchor_ = -1;         // the column title clicked without Shift, where Shift+click extends from
     bool pressedOnCurrent_ = false; // the last click in the cells was on the current cell
     bool syncing_ = false;
     bool forwardingKey_ = false; // the key that opens an editor, already seen by the hook
