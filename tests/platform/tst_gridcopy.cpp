@@ -139,6 +139,11 @@ private slots:
         view.setSelectionMode(QAbstractItemView::ContiguousSelection);
         view.selectAll();
         QCOMPARE(SelectionCopy::Text(view), QString("c\ta\tb\nc0\ta0\tb0\nc1\ta1\tb1\n"));
+
+        // Cells picked apart copy the rows and columns they reach, the cells between as nothing.
+        view.selectionModel()->select(model.index(0, 0), QItemSelectionModel::ClearAndSelect);
+        view.selectionModel()->select(model.index(1, 2), QItemSelectionModel::Select);
+        QCOMPARE(SelectionCopy::Text(view), QString("c\ta\n\ta0\nc1\t\n"));
     }
 
     // Selecting leaves the rest of the grid as it was: the key-down hook sees Ctrl+C before

@@ -43,7 +43,7 @@ std::vector<int> SelectedColumns(const QItemSelection& selection, const QHeaderV
     for (int visual = 0; visual < header.count(); ++visual) {
         const int column = header.logicalIndex(visual);
         const bool reached = std::any_of(selection.cbegin(), selection.cend(),
-            [column](const QItemSelectionRange& r) { return r.left() <= column && column <= r.right(); });
+            [column](const QItemSelectionRange& range) { return range.left() <= column && column <= range.right(); });
         if (reached && !header.isSectionHidden(column))
             columns.push_back(column);
     }

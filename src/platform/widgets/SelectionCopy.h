@@ -16,6 +16,8 @@ QString Field(const QString& value);
 // The view's selection, or its current cell when nothing else is selected. Each cell gives
 // its whole value (the edit role: what the cell holds, not the part that fits on screen),
 // NULL as nothing; the columns come in the order the user sees them, titled by the header.
+// A selection of several ranges copies the rows and columns they reach, a cell outside
+// every range as nothing.
 QString Text(const QTableView& view);
 
 } // namespace SelectionCopy
