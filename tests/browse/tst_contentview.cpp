@@ -1,6 +1,8 @@
 #include "BrowseTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QScrollBar>
+
 using namespace BrowseTest;
 using namespace TestSupport;
 
@@ -15,6 +17,22 @@ insert into fmt_names values (7, 'cl_client;delete from cl_client', 'semicolon')
 insert into fmt_names values (8, 'cl_client--', 'comment');
 insert into fmt_names values (9, '', 'empty');
 insert into fmt_names values (10, '2cl_client', 'first a digit');
+)");
+
+// A table wider and longer than its grids, with as many fields in the dictionary.
+const QString WideSql = QStringLiteral(R"(
+insert into fmt_names values (11, 'wide_long', 'wider and longer than the grids');
+drop table if exists wide_long;
+create table wide_long(c1 varchar(30), c2 varchar(30), c3 varchar(30), c4 varchar(30), c5 varchar(30),
+                       c6 varchar(30), c7 varchar(30), c8 varchar(30), c9 varchar(30), c10 varchar(30));
+with recursive n(i) as (select 1 union all select i + 1 from n where i < 200)
+insert into wide_long select 'a' || i, 'b' || i, 'c' || i, 'd' || i, 'e' || i, 'f' || i, 'g' || i, 'h' || i, 'i' || i, 'j' || i
+from n;
+with recursive n(i) as (select 1 union all select i + 1 from n where i < 40)
+insert into fmt_fields select 1000 + i, 11, 'c' || i, 'column number ' || i, 7, 30, 30 * i from n;
+insert into fmt_names values (12, 'wide_empty', 'as wide, without rows');
+drop table if exists wide_empty;
+create table wide_empty as select * from wide_long where 0;
 )");
 
 const QStringList ClientColumns = {"t_id", "t_name"};
@@ -202,6 +220,71 @@ begin select raise(abort, 'size out of range'); end;
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
         QCOMPARE(f.DBGrid3->model()->rowCount(), 0);
         QCOMPARE(f.LKey->text(), QString("Ключи таблицы: "));
+    }
+
+    // A grid that gets a new result starts at its first row and column, scrolled to the top
+    // left, however far the last result was scrolled: the table list after a click on a
+    // far-right cell and a new Open, the fields after Enter, the content after F5, also on a
+    // table without rows.
+    void newResultStartsAtTheTopLeft_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("table list, Open") << "DBGrid1"
+                                          << "wide_long";
+        QTest::newRow("fields, Enter") << "DBGrid2"
+                                       << "wide_long";
+        QTest::newRow("content, F5") << "DBGrid4"
+                                     << "wide_long";
+        QTest::newRow("content, F5 on an empty table") << "DBGrid4"
+                                                       << "wide_empty";
+    }
+    void newResultStartsAtTheTopLeft()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, next);
+        ErrorBoxCapture box;
+        const QString database =
+            TestSupport::CreateSqliteDatabase(dir_, TestSupport::DictionaryFixtureSql() + WideSql, "wide.db");
+        MainWindowFixture window(database);
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, "wide_long");
+        PressKey(f, Qt::Key_F5);
+        QTRY_VERIFY(!f.ADOQuery4->Loading());
+        auto* view = f.findChild<TDBGrid*>(grid);
+        const QAbstractItemModel* model = view->model();
+        const int lastColumn = model->columnCount() - 1;
+        // The table list is scrolled as a user does it, by a click on the current row's last
+        // cell; the others to their far bottom right.
+        if (view == f.DBGrid1) {
+            const QRect cell = view->visualRect(model->index(view->currentIndex().row(), lastColumn));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        } else {
+            view->setCurrentIndex(model->index(model->rowCount() - 1, lastColumn));
+        }
+        // A click scrolls its cell into view once it is sure not to be a double-click.
+        QTRY_VERIFY(view->horizontalScrollBar()->value() > 0);
+        QCOMPARE(view->currentIndex().column(), lastColumn);
+
+        if (view == f.DBGrid1) {
+            window.Open();
+        } else {
+            SelectTable(f, next);
+            PressKey(f, view == f.DBGrid2 ? Qt::Key_Return : Qt::Key_F5);
+        }
+        QTRY_VERIFY(!f.ADOQuery4->Loading());
+        QCOMPARE(box.Texts(), QStringList());
+        QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(view->horizontalScrollBar()->value(), 0);
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        QCOMPARE(view->SelectedIndex(), 0);
+        if (model->rowCount() == 0)
+            return;
+        QCOMPARE(view->currentIndex(), model->index(0, 0));
+        QCOMPARE(view->DataSet()->RecNo(), 1);
+        if (view != f.DBGrid1)
+            QVERIFY(view->verticalScrollBar()->maximum() > 0);
     }
 };
 

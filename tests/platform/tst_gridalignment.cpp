@@ -57,6 +57,52 @@ private slots:
         CheckAlignment(w, numeric);
     }
 
+    // A column's default width stops at 40 characters of "0", however large a size the
+    // driver declares (psqlODBC declares thousands for any text); it is never narrower than
+    // its title, and the user can still drag its border wider.
+    void defaultWidthsAreCapped_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QList<int>>("characters");
+        const QString columns =
+            "(a text, b varchar(4000), c varchar(12), a_title_much_wider_than_its_column varchar(2))";
+        QTest::newRow("sqlite") << Backend::SQLite << "create table widths" + columns << QList<int>({20, 40, 12, 2});
+        QTest::newRow("qpsql") << Backend::QPSQL << "create table widths" + columns << QList<int>({20, 40, 12, 2});
+        QTest::newRow("odbc") << Backend::ODBC << "create table widths" + columns << QList<int>({40, 40, 12, 2});
+    }
+    void defaultWidthsAreCapped()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, table);
+        QFETCH(QList<int>, characters);
+        Database db(backend);
+        const QString longText = QString(5000, u'7');
+        db.Execute(QString("drop table if exists widths;\n%1;\ninsert into widths values ('%2', '1', 'x', 'y');\n")
+                       .arg(table, longText));
+        GridWindow w(db.ConnectionString(), "select * from widths");
+        QHeaderView* header = w.grid->horizontalHeader();
+        const int zero = w.grid->fontMetrics().horizontalAdvance(u'0');
+        QList<int> shown;
+        for (int column = 0; column < characters.size(); ++column)
+            shown << w.grid->ColumnField(column)->DisplayWidth();
+        QCOMPARE(shown, characters);
+        for (int column = 0; column < 3; ++column)
+            QCOMPARE(header->sectionSize(column), characters[column] * zero + 4);
+        const int title = header->fontMetrics().horizontalAdvance("a_title_much_wider_than_its_column");
+        QVERIFY2(header->sectionSize(3) > title,
+            qPrintable(QString("%1 px for a title of %2 px").arg(header->sectionSize(3)).arg(title)));
+
+        // Dragging the border of the capped column to the right widens it by as much.
+        const int before = header->sectionSize(1);
+        const int edge = header->sectionViewportPosition(1) + before - 1;
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 60, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
+        QCOMPARE(header->sectionSize(1), before + 60);
+    }
+
 private:
     static void CheckAlignment(GridWindow& w, const QList<bool>& numeric)
     {

@@ -7,7 +7,10 @@ namespace ColumnWidths {
 
 int Clamp(int width)
 {
-    constexpr int MaxDefaultWidth = 64;
+    // A driver may declare a text's size in thousands of characters (psqlODBC declares its
+    // largest for any text); a column that wide pushes its neighbours off screen. Wider
+    // than this, the user drags the column's border.
+    constexpr int MaxDefaultWidth = 40;
     return std::clamp(width, 1, MaxDefaultWidth);
 }
 

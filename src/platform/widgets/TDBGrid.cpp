@@ -5,9 +5,11 @@
 #include "platform/core/VirtualKeys.h"
 #include "platform/dataset/TADOQuery.h"
 #include "platform/widgets/GridHeaders.h"
+#include "platform/widgets/SelectionCopy.h"
 #include "platform/widgets/TDataSource.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -91,6 +93,12 @@ TDBGrid::TDBGrid(const QString& name, QWidget* parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &TDBGrid::onSectionMoved);
+    // A click on a title selects its column but keeps the current row, which the table list's
+    // commands read; the view's own handler would move it to the top row in sight.
+    horizontalHeader()->setSectionsClickable(true);
+    disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, nullptr);
+    disconnect(horizontalHeader(), &QHeaderView::sectionEntered, this, nullptr);
+    connect(horizontalHeader(), &QHeaderView::sectionPressed, this, &TDBGrid::selectColumns);
 }
 
 void TDBGrid::SetDataSource(TDataSource* source)
@@ -98,7 +106,7 @@ void TDBGrid::SetDataSource(TDataSource* source)
     source_ = source;
     setModel(source);
     TADOQuery* query = source->DataSet();
-    connect(query, &TADOQuery::ActiveChanged, this, &TDBGrid::LayoutChanged);
+    connect(query, &TADOQuery::ActiveChanged, this, &TDBGrid::startNewResult);
     connect(query, &TADOQuery::FieldsChanged, this, &TDBGrid::applyColumnWidths);
     connect(query, &TADOQuery::CurrentRowChanged, this, &TDBGrid::followCurrentRow);
 }
@@ -119,7 +127,10 @@ void TDBGrid::SetOptions(Options options)
     setTabKeyNavigation(options & dgTabs);
     setEditTriggers(options & dgEditing ? AnyKeyPressed | SelectedClicked | EditKeyPressed : NoEditTriggers);
     setSelectionBehavior(options & dgRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-    setSelectionMode(options & dgMultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    // One row or block at a time: Shift extends from the current cell; Ctrl+click picking
+    // rows one by one is dgMultiSelect's.
+    setSelectionMode(
+        options & dgMultiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::ContiguousSelection);
     applySelectionPalette();
 }
 
@@ -174,6 +185,16 @@ void TDBGrid::applyColumnWidths()
         horizontalHeader()->resizeSection(i, ColumnWidthFor(*query->Fields(i)));
 }
 
+void TDBGrid::startNewResult()
+{
+    // A column of the last result means nothing in a new one, and keeping it current would
+    // scroll the new result to where the last one was: it starts at its first column. (The
+    // closing of the last result has scrolled the view back to the top left already.)
+    selectedIndex_ = 0;
+    columnAnchor_ = -1;
+    LayoutChanged();
+}
+
 void TDBGrid::LayoutChanged()
 {
     applyColumnWidths();
@@ -213,6 +234,21 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         followCurrentRow(query->CurrentRow());
 }
 
+void TDBGrid::selectColumns(int column)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    // Shift+click on a title stretches the columns from the title clicked last without it.
+    const bool stretch = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
+    if (!stretch || columnAnchor_ < 0 || columnAnchor_ >= model()->columnCount())
+        columnAnchor_ = column;
+    selectionModel()->setCurrentIndex(model()->index(current.row(), column), QItemSelectionModel::NoUpdate);
+    const QItemSelection columns(model()->index(0, std::min(columnAnchor_, column)),
+        model()->index(model()->rowCount() - 1, std::max(columnAnchor_, column)));
+    selectionModel()->select(columns, QItemSelectionModel::ClearAndSelect);
+}
+
 void TDBGrid::onSectionMoved(int, int oldVisual, int newVisual)
 {
     // The query's field list follows the user's column order, so "the field in display
@@ -249,12 +285,19 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
     if (!focus || focus == this || !isAncestorOf(focus))
         runKeyDown(event);
     handleEditingKey(event);
-    QTableView::keyPressEvent(event);
+    // The view's own copy takes the current cell's shown text only, a long one cut.
+    if (event->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(SelectionCopy::Text(*this));
+        event->accept();
+    } else {
+        QTableView::keyPressEvent(event);
+    }
     reselectCurrentCell();
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent* event)
 {
+    pressedOnCurrent_ = indexAt(event->position().toPoint()) == currentIndex();
     QTableView::mousePressEvent(event);
     reselectCurrentCell();
 }
@@ -281,6 +324,9 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     // answer parses the statement, which a grid that is only looked at never needs (moving
     // the current cell, as every reload does, is no such trigger).
     const bool opens = trigger == AllEditTriggers || (trigger != NoEditTriggers && (editTriggers() & trigger));
+    // A click edits the current cell only, not any cell of a selected block.
+    if (trigger == SelectedClicked && !pressedOnCurrent_)
+        return false;
     TField* field = index.isValid() && opens ? ColumnField(index.column()) : nullptr;
     if (field && !field->CanModify()) {
         // Typing into a column that cannot be written back says so instead of being lost.

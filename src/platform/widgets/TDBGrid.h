@@ -14,6 +14,10 @@ class TField;
 // With dgEditing, typing in a cell edits the current row (so do F2 and a click on the current
 // cell); Esc undoes the cell, then the row; Insert adds a row; Ctrl+Delete deletes one. The
 // query saves the row when the current row moves.
+//
+// A block of cells is selected with Shift and the arrows or a click, whole columns by their
+// titles, everything with Ctrl+A; Ctrl+C copies it for a spreadsheet (SelectionCopy). Each
+// new result starts at its first cell, scrolled to the top left.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -83,6 +87,8 @@ private:
     void deleteCurrentRow();
     void cancelOnExit();
     void applyColumnWidths();
+    void startNewResult();
+    void selectColumns(int column);
     void followCurrentRow(int row);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void applySelectionPalette();
@@ -91,6 +97,8 @@ private:
     TDataSource* source_ = nullptr;
     Options options_;
     int selectedIndex_ = 0;
+    int columnAnchor_ = -1;         // the column title clicked without Shift, where Shift+click extends from
+    bool pressedOnCurrent_ = false; // the last click in the cells was on the current cell
     bool syncing_ = false;
     bool forwardingKey_ = false; // the key that opens an editor, already seen by the hook
 };
