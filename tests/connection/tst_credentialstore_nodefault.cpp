@@ -117,6 +117,7 @@ private slots:
 
         // A look-up finds nothing and needs no keyring, so it never prompts.
         QCOMPARE(LookUpPassword(database_, "analyst"), std::nullopt);
+        QCOMPARE(Prompts(watch), 2);
     }
 };
 
