@@ -22,7 +22,7 @@ packages=(
   # translations: lrelease at build time, Qt's own texts at run time
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   # the window-manager tests
-  openbox x11-utils
+  openbox x11-utils xdotool
   # the window icon (SVG) and the check of the installed menu entry
   libqt6svg6 desktop-file-utils
 )

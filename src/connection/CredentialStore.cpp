@@ -1,12 +1,14 @@
 #include "connection/CredentialStore.h"
 
 #include <QCryptographicHash>
+#include <QEvent>
 #include <QEventLoop>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 #include <qt6keychain/keychain.h>
 
@@ -35,15 +37,16 @@ QByteArray Digest(const QString& password)
     return QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256);
 }
 
-// Entries the store refused in this process (the user cancelled its prompt, or there is no
-// store): a store of the same password, or a look-up, would only ask again. A store is asked
-// again once the password changes; a look-up once a store of that entry succeeded.
-QHash<QString, QByteArray>& RefusedStores()
+// Passwords offered per entry that the store has not taken (yet): one still under way, or
+// one it refused because the user cancelled its prompt or there is no store. Offering one
+// again would only prompt again. A successful store clears its entry's list.
+QHash<QString, QSet<QByteArray>>& OfferedStores()
 {
-    static QHash<QString, QByteArray> refused;
-    return refused;
+    static QHash<QString, QSet<QByteArray>> offered;
+    return offered;
 }
 
+// Entries whose look-up the store refused: asked again once a store of that entry succeeded.
 QSet<QString>& RefusedLookUps()
 {
     static QSet<QString> refused;
@@ -112,6 +115,46 @@ bool WaitUntil(const std::function<bool()>& done, const QList<QKeychain::Job*>& 
     return done();
 }
 
+// An offer waiting for its window to be active again, as the window's child so that it goes
+// with the window. It checks from the event loop, never inside the command that made it nor
+// inside the activation itself, so that the window has its focus before any prompt comes.
+class StoreOnceActive : public QObject {
+public:
+    StoreOnceActive(QWidget& window, const QString& tns, const QString& user, const QString& password)
+        : QObject(&window), window_(window), tns_(tns), user_(user), password_(password)
+    {
+        window.installEventFilter(this);
+        CheckLater();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            CheckLater();
+        return false;
+    }
+
+private:
+    void CheckLater() { QMetaObject::invokeMethod(this, &StoreOnceActive::StoreIfActive, Qt::QueuedConnection); }
+
+    void StoreIfActive()
+    {
+        if (offered_ || !window_.isActiveWindow())
+            return;
+        offered_ = true;
+        window_.removeEventFilter(this);
+        StorePassword(tns_, user_, password_);
+        deleteLater();
+    }
+
+    QWidget& window_;
+    const QString tns_;
+    const QString user_;
+    const QString password_;
+    bool offered_ = false;
+};
+
 } // namespace
 
 std::optional<QString> LookUpPassword(const QString& tns, const QString& user)
@@ -148,9 +191,11 @@ std::optional<QString> LookUpPassword(const QString& tns, const QString& user)
 
 void StorePassword(const QString& tns, const QString& user, const QString& password)
 {
+    if (password.isEmpty())
+        return;
     const QString key = CredentialKey(tns, user);
     const QByteArray digest = Digest(password);
-    if (KnownStored().value(key) == digest || RefusedStores().value(key) == digest)
+    if (KnownStored().value(key) == digest || OfferedStores().value(key).contains(digest))
         return;
     if (RefusedBehindStalledJob("password not stored"))
         return;
@@ -160,14 +205,14 @@ void StorePassword(const QString& tns, const QString& user, const QString& passw
         PendingStores().remove(done);
         if (done->error() == QKeychain::NoError) {
             KnownStored().insert(key, digest);
-            RefusedStores().remove(key);
+            OfferedStores().remove(key);
             RefusedLookUps().remove(key);
             return;
         }
         KnownStored().remove(key);
-        RefusedStores().insert(key, digest);
         Warn("password not stored", done->errorString());
     });
+    OfferedStores()[key].insert(digest);
     PendingStores().insert(job);
     job->start();
 }
@@ -176,4 +221,9 @@ void FinishPendingStores()
 {
     if (!WaitUntil([] { return PendingStores().isEmpty(); }, PendingStores().values()))
         Warn("password not stored", NoAnswer());
+}
+
+void StorePasswordOnceActive(QWidget& window, const QString& tns, const QString& user, const QString& password)
+{
+    new StoreOnceActive(window, tns, user, password);
 }

@@ -2,6 +2,7 @@
 #include "browse/Statements.h"
 #include "browse/ViewSteps.h"
 #include "connection/ConnectionString.h"
+#include "connection/CredentialStore.h"
 #include "connection/PresetFile.h"
 #include "connection/TFSelCon.h"
 #include "platform/dataset/TADOQuery.h"
@@ -31,7 +32,11 @@ void TMainForm::Open1Click()
         if (ADOQuery1->Active())
             SetDisplayWidths(*DBGrid1, {20, 45, 5});
     }
-    if (ADOQuery1->Active())
-        RecordPreset(ConFileName, ConTns, ConUser, ConPas);
+    if (ADOQuery1->Active()) {
+        RecordPreset(ConFileName, ConTns, ConUser);
+        // Only a connection that was recorded keeps its password, and only once the window
+        // has the keyboard back: a prompt of the store must not take keys typed after Open.
+        StorePasswordOnceActive(*this, ConTns, ConUser, ConPas);
+    }
     Opened = 1;
 }

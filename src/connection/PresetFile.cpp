@@ -1,6 +1,5 @@
 #include "connection/PresetFile.h"
 
-#include "connection/CredentialStore.h"
 #include "platform/core/Exceptions.h"
 
 #include <QFile>
@@ -116,7 +115,7 @@ PresetFields SplitPresetLine(const QByteArray& line)
     return fields;
 }
 
-void RecordPreset(const QString& fileName, const QString& ConTns, const QString& ConUser, const QString& ConPas)
+void RecordPreset(const QString& fileName, const QString& ConTns, const QString& ConUser)
 {
     const FileContent old = ReadWholeFile(fileName);
     const QByteArray& text = old.bytes;
@@ -125,5 +124,4 @@ void RecordPreset(const QString& fileName, const QString& ConTns, const QString&
     const QByteArray content = WithPresetLine(text, presetLine);
     if (content != text)
         ReplaceWholeFile(fileName, old, content);
-    StorePassword(ConTns, ConUser, ConPas);
 }

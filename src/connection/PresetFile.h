@@ -25,7 +25,7 @@ struct PresetFields {
 PresetFields SplitPresetLine(const QByteArray& line);
 
 // Appends "tns;user;;" to the file unless that exact line is there, rewriting every line
-// break as CRLF and keeping the file's owner, group and mode, then keeps the password in the credential store. The password never goes
-// to the file. Raises "Cannot open file %s", "Cannot create file %s" or "Stream write error";
-// after an error nothing is stored and the file keeps its content.
-void RecordPreset(const QString& fileName, const QString& ConTns, const QString& ConUser, const QString& ConPas);
+// break as CRLF and keeping the file's owner, group and mode. The password never goes to
+// the file. Raises "Cannot open file %s", "Cannot create file %s" or "Stream write error";
+// after an error the file keeps its content.
+void RecordPreset(const QString& fileName, const QString& ConTns, const QString& ConUser);

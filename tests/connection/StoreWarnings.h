@@ -3,7 +3,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// Collects the warning lines that the credential store writes, for as long as it lives.
+// Collects the warning lines that the program writes, the credential store's among them, for
+// as long as it lives; Qt's own warnings (of the offscreen platform, say) are left out.
 class StoreWarnings {
 public:
     StoreWarnings() : previous_(qInstallMessageHandler(&StoreWarnings::collect)) { lines() = {}; }
@@ -18,7 +19,7 @@ private:
     }
     static void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
     {
-        if (type == QtWarningMsg)
+        if (type == QtWarningMsg && message.startsWith(QLatin1String("dictview: ")))
             lines() << message;
     }
     QtMessageHandler previous_;

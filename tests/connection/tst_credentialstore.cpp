@@ -1,11 +1,8 @@
 #include "connection/CredentialStore.h"
 #include "connection/InitialSettings.h"
-#include "connection/PresetFile.h"
-#include "platform/core/Exceptions.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -45,9 +42,11 @@ private slots:
         QCOMPARE(Found("ORCL", "scott"), "tiger");
         StorePassword("ORCL", "scott", "пароль; 2");
         QCOMPARE(Found("ORCL", "scott"), "пароль; 2");
-        // An empty password is kept too, and is not the same as none.
+        // An empty password is never offered: the store keeps what it holds.
         StorePassword("ORCL", "scott", "");
-        QCOMPARE(Found("ORCL", "scott"), "");
+        QCOMPARE(Found("ORCL", "scott"), "пароль; 2");
+        StorePassword("ORCL", "nobody", "");
+        QCOMPARE(Found("ORCL", "nobody"), "<none>");
     }
 
     // A store goes on in the background; the program waits for it before it ends, so another
@@ -73,18 +72,6 @@ private slots:
             StorePassword(keys[i].first, keys[i].second, "password " + QString::number(i));
         for (qsizetype i = 0; i < keys.size(); ++i)
             QCOMPARE(Found(keys[i].first, keys[i].second), "password " + QString::number(i));
-    }
-
-    void recordPresetStoresThePasswordOnlyAfterWriting()
-    {
-        QFile file("ConFile");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
-        RecordPreset("ConFile", "PROD", "analyst", "s3cret");
-        QCOMPARE(Found("PROD", "analyst"), "s3cret");
-        QVERIFY(QFile::remove("ConFile"));
-        QVERIFY_THROWS_EXCEPTION(Exception, RecordPreset("ConFile", "PROD", "other", "s3cret"));
-        QCOMPARE(Found("PROD", "other"), "<none>");
     }
 
     void initialPasswordComesFromTheStore()

@@ -45,7 +45,10 @@ private slots:
         window.Open();
         QCOMPARE(f.Opened, 1);
         QCOMPARE(ConFileBytes(), database_.toUtf8() + ";analyst;;\r\n");
-        QCOMPARE(LookUpPassword(database_, "analyst").value_or("<none>"), QString("s3cret"));
+        // The password goes to the store once the window is back, which offscreen only the
+        // test does, where a window manager would.
+        f.activateWindow();
+        QTRY_COMPARE(LookUpPassword(database_, "analyst").value_or("<none>"), QString("s3cret"));
 
         // Next time the user empties the boxes and picks the recorded preset.
         QTimer::singleShot(0, [] {
@@ -74,6 +77,10 @@ private slots:
         QCOMPARE(f.Opened, 0);
         QCOMPARE(f.DBGrid1->model()->rowCount(), 3);
         QVERIFY(!QFile::exists("ConFile"));
+        // Nothing waits for the window to offer the password, once the window is back.
+        f.activateWindow();
+        QTRY_VERIFY(f.isActiveWindow());
+        QCoreApplication::processEvents();
         QCOMPARE(LookUpPassword(database_, "analyst").value_or("<none>"), QString("kept"));
     }
 

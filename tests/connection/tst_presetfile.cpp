@@ -59,8 +59,7 @@ QString RecordPresetInChild(const std::function<bool()>& restrict)
         QByteArray outcome = "restriction failed";
         if (restrict()) {
             try {
-                RecordPreset(QStringLiteral("ConFile"), QStringLiteral("db"), QStringLiteral("scott"),
-                             QStringLiteral("tiger"));
+                RecordPreset(QStringLiteral("ConFile"), QStringLiteral("db"), QStringLiteral("scott"));
                 outcome = "no error";
             } catch (const Exception& e) {
                 outcome = e.Message().toUtf8();
@@ -157,7 +156,6 @@ private slots:
         QCOMPARE(PresentFields(SplitPresetLine(line)), fields);
     }
 
-    // Every expected file below is exact, so none of them can hold the password either.
     void recordPreset_data()
     {
         QTest::addColumn<QByteArray>("before");
@@ -194,14 +192,14 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QByteArray, after);
         WriteBytes(QStringLiteral("ConFile"), before);
-        RecordPreset(QStringLiteral("ConFile"), tns, user, QStringLiteral("tiger"));
+        RecordPreset(QStringLiteral("ConFile"), tns, user);
         QCOMPARE(ReadBytes(QStringLiteral("ConFile")), after);
     }
 
     void missingFileIsNotCreated()
     {
         for (auto read : {std::function([] { ReadPresetLines(QStringLiteral("ConFile")); }),
-                          std::function([] { RecordPreset(QStringLiteral("ConFile"), "db", "scott", "tiger"); })}) {
+                          std::function([] { RecordPreset(QStringLiteral("ConFile"), "db", "scott"); })}) {
             try {
                 read();
                 QFAIL("no error raised");
@@ -235,7 +233,7 @@ private slots:
         QElapsedTimer elapsed;
         elapsed.start();
         for (auto read : {std::function([&] { ReadPresetLines(name); }),
-                          std::function([&] { RecordPreset(name, "db", "scott", "tiger"); })}) {
+                          std::function([&] { RecordPreset(name, "db", "scott"); })}) {
             try {
                 read();
                 QFAIL("no error raised");
@@ -260,7 +258,7 @@ private slots:
         const gid_t group = geteuid() == 0 ? 65534 : getegid();
         QCOMPARE(chown(qPrintable(name), owner, group), 0);
         QCOMPARE(chmod(qPrintable(name), 0640), 0);
-        RecordPreset(name, "db", "scott", "tiger");
+        RecordPreset(name, "db", "scott");
         QCOMPARE(ReadBytes(name), QByteArray("x;y;;\r\ndb;scott;;\r\n"));
         struct stat status {};
         QCOMPARE(stat(qPrintable(name), &status), 0);

@@ -3,9 +3,9 @@
 #
 # Runs COMMAND against real components: a throwaway PostgreSQL cluster, a
 # private ODBC data source pointing at it, and a Secret Service keyring on a
-# private session bus. Everything started here is stopped on exit, and the
-# exit status is COMMAND's. run-tests.sh runs the tests so; the benchmark's
-# server measurements run so too.
+# private session bus (with-keyring.sh). Everything started here is stopped on
+# exit, and the exit status is COMMAND's. run-tests.sh runs the tests so; the
+# benchmark's server measurements run so too.
 #
 # Environment given to COMMAND:
 #   DICTVIEW_PG_URL, DICTVIEW_PG_USER, DICTVIEW_PG_PASSWORD   the test database
@@ -22,62 +22,8 @@ set -euo pipefail
 die() { echo "with-servers: $*" >&2; exit 1; }
 
 here=$(cd "$(dirname "$0")" && pwd)
-self="$here/$(basename "$0")"
 
 [ $# -ge 1 ] || die "usage: with-servers.sh COMMAND [ARGS...]"
-
-keyring_password=dictview-keyring-pw
-
-# Second stage, inside the private session bus: the keyring, then the command.
-if [ "${DICTVIEW_TEST_STAGE:-}" = session ]; then
-  tmp=$DICTVIEW_TEST_TMP
-  unset DICTVIEW_TEST_STAGE DICTVIEW_TEST_TMP
-  keyring_pid=""
-  stop_keyring() {
-    if [ -n "$keyring_pid" ]; then
-      kill "$keyring_pid" 2>/dev/null || true
-      wait "$keyring_pid" 2>/dev/null || true
-    fi
-  }
-  trap stop_keyring EXIT
-
-  secrets_on_bus() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null \
-      | grep -q 'boolean true'
-  }
-
-  # --foreground keeps the daemon our child, so we know exactly what to stop.
-  printf %s "$keyring_password" \
-    | gnome-keyring-daemon --foreground --unlock --components=secrets \
-      >"$tmp/keyring.log" 2>&1 &
-  keyring_pid=$!
-  for _ in $(seq 100); do
-    secrets_on_bus && break
-    kill -0 "$keyring_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  secrets_on_bus || { cat "$tmp/keyring.log" >&2; die "gnome-keyring-daemon did not come up on the session bus"; }
-  # Variables it prints (GNOME_KEYRING_CONTROL and the like) go to the tests.
-  while IFS='=' read -r name value; do
-    case $name in
-      GNOME_KEYRING_*|SSH_AUTH_SOCK) export "$name=$value" ;;
-    esac
-  done <"$tmp/keyring.log"
-
-  probe=(application dictview-test-support probe startup)
-  printf %s probe-secret | timeout 20 secret-tool store --label='dictview test probe' "${probe[@]}" \
-    || die "the keyring refused to store a secret"
-  [ "$(timeout 20 secret-tool lookup "${probe[@]}")" = probe-secret ] \
-    || die "the keyring did not give back a stored secret"
-  timeout 20 secret-tool clear "${probe[@]}" || true
-  export DICTVIEW_KEYRING=1
-  echo "with-servers: keyring unlocked on the session bus"
-
-  status=0
-  "$@" || status=$?
-  exit "$status"
-fi
 
 for tool in setsid dbus-run-session dbus-send gnome-keyring-daemon secret-tool isql psql pg_isready runuser; do
   command -v "$tool" >/dev/null || die "$tool not found (run scripts/install-deps.sh)"
@@ -174,8 +120,7 @@ stop_session() {
 trap 'stop_session 130' INT
 trap 'stop_session 143' TERM
 
-DICTVIEW_TEST_STAGE=session DICTVIEW_TEST_TMP="$tmp" \
-  setsid dbus-run-session -- bash "$self" "$@" &
+setsid dbus-run-session -- bash "$here/with-keyring.sh" "$@" &
 session=$!
 status=0
 wait "$session" || status=$?
