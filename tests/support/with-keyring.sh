@@ -37,13 +37,8 @@ trap stop_keyring EXIT
 
 unset GNOME_KEYRING_CONTROL SSH_AUTH_SOCK DICTVIEW_KEYRING
 if [ "$default_keyring" = none ]; then
-  export HOME="$tmp/home"
-  export XDG_DATA_HOME="$HOME/.local/share"
-  export XDG_CONFIG_HOME="$HOME/.config"
-  export XDG_CACHE_HOME="$HOME/.cache"
-  export XDG_RUNTIME_DIR="$tmp/runtime"
-  mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-  install -d -m 700 "$XDG_RUNTIME_DIR"
+  . "$(dirname "$0")/private-home.sh"
+  use_private_home "$tmp"
 fi
 
 secrets_on_bus() {

@@ -96,13 +96,8 @@ echo 'select 1' | isql -b "$DICTVIEW_ODBC_DSN" "$DICTVIEW_PG_USER" "$DICTVIEW_PG
 echo "with-servers: ODBC data source $DICTVIEW_ODBC_DSN connects through $odbc_driver"
 
 # The tests' credential store and settings must not be the caller's.
-export HOME="$tmp/home"
-export XDG_CONFIG_HOME="$HOME/.config"
-export XDG_DATA_HOME="$HOME/.local/share"
-export XDG_CACHE_HOME="$HOME/.cache"
-export XDG_RUNTIME_DIR="$tmp/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-install -d -m 700 "$XDG_RUNTIME_DIR"
+. "$here/private-home.sh"
+use_private_home "$tmp"
 export LANG="${LANG:-C.UTF-8}"
 unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL DICTVIEW_KEYRING
 
