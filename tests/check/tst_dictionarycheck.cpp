@@ -1,0 +1,123 @@
+#include "app/TMainForm.h"
+#include "check/CheckWindow.h"
+#include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/TDBGrid.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTableView>
+#include <QTest>
+
+using namespace TestSupport;
+
+// The check of the whole dictionary from the menu, in the real window, on the shared
+// fixture: acc_account has a key segment on field 999, which has no row; deal has no table.
+namespace {
+
+QList<QStringList> FindingRows(const FindingsModel& model)
+{
+    QList<QStringList> rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        rows << QStringList {model.index(row, 0).data().toString(), model.index(row, 1).data().toString(),
+            model.index(row, 2).data().toString()};
+    return rows;
+}
+
+const QList<QStringList> Expected = {
+    {"acc_account", "", "Ключ 1: поле сегмента не описано в этой таблице"},
+    {"deal", "", "Таблицы deal нет в базе данных"},
+};
+
+void WaitForTheEnd(CheckWindow& window)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Check().Running(), 10000);
+}
+
+} // namespace
+
+class TestDictionaryCheck : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString database_;
+
+private slots:
+    void initTestCase() { database_ = CreateSqliteDatabase(dir_, DictionaryFixtureSql()); }
+
+    void listsFindingsAndShowsTheirTable()
+    {
+        ErrorBoxCapture box;
+        MainWindowFixture fixture(database_);
+        TMainForm& f = fixture.Form();
+        QVERIFY(!f.Check1->isEnabled());
+        fixture.Open();
+        QVERIFY(f.Check1->isEnabled());
+
+        f.Check1->trigger();
+        QVERIFY(f.FindingsWindow && f.FindingsWindow->isVisible());
+        CheckWindow& window = *f.FindingsWindow;
+        WaitForTheEnd(window);
+        QCOMPARE(FindingRows(window.Model()), Expected);
+        QCOMPARE(window.Status()->text(), QString("Проверено таблиц: 3 из 3, нарушений: 2"));
+
+        // Ctrl+C in the list copies all of it, under a line of titles.
+        window.View()->setFocus();
+        QTest::keyClick(window.View(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+            QString("Таблица\tПоле\tНарушение\n"
+                    "acc_account\t\tКлюч 1: поле сегмента не описано в этой таблице\n"
+                    "deal\t\tТаблицы deal нет в базе данных\n"));
+
+        // A double-click on a finding makes its table current in the list and shows it.
+        const QRect cell = window.View()->visualRect(window.Model().index(1, 2));
+        // A real double-click presses once before; the list acts on the row pressed first.
+        QTest::mouseClick(window.View()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::mouseDClick(window.View()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QCOMPARE(f.DBGrid1->currentIndex().data().toString(), QString("deal"));
+        QCOMPARE(f.LPole->text(), QString("Поля таблицы: deal"));
+        QCOMPARE(f.CheckStatus->text(), QString("Нарушений описания: 1 · Таблицы deal нет в базе данных"));
+
+        // A second run starts over rather than adding to the list.
+        f.Check1->trigger();
+        WaitForTheEnd(window);
+        QCOMPARE(FindingRows(window.Model()), Expected);
+        QCOMPARE(box.Texts(), QStringList());
+    }
+
+    void escapeStopsARunAndThenClosesTheWindow()
+    {
+        MainWindowFixture fixture(database_);
+        TMainForm& f = fixture.Form();
+        fixture.Open();
+        f.Check1->trigger();
+        CheckWindow& window = *f.FindingsWindow;
+        QVERIFY(window.Check().Running());
+        QTest::keyClick(window.View(), Qt::Key_Escape);
+        QVERIFY(!window.Check().Running());
+        QVERIFY(window.Status()->text().endsWith("Проверка остановлена"));
+        QVERIFY(window.Check().TablesChecked() < 3);
+        QVERIFY(window.isVisible());
+        QTest::keyClick(window.View(), Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+    }
+
+    void aDictionaryThatCannotBeReadIsSaidInTheWindow()
+    {
+        ErrorBoxCapture box;
+        const QString path = CreateSqliteDatabase(dir_, DictionaryFixtureSql(), "no-keys.db");
+        MainWindowFixture fixture(path);
+        TMainForm& f = fixture.Form();
+        fixture.Open();
+        ExecuteSqlite(path, "drop table fmt_keys;");
+        f.Check1->trigger();
+        CheckWindow& window = *f.FindingsWindow;
+        WaitForTheEnd(window);
+        QVERIFY2(window.Status()->text().contains("fmt_keys"), qPrintable(window.Status()->text()));
+        QCOMPARE(box.Texts(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestDictionaryCheck)
+#include "tst_dictionarycheck.moc"
