@@ -9,6 +9,7 @@
 
 #include "app/TMainForm.h"
 #include "browse/Statements.h"
+#include "check/CheckWindow.h"
 #include "platform/core/Application.h"
 #include "platform/dataset/TADOQuery.h"
 #include "platform/sql/sqlite/SqliteDecode.h"
@@ -45,6 +46,8 @@ constexpr unsigned Seed = 20261215;
 constexpr int Repeats = 15;
 constexpr int FreshRuns = 3;
 constexpr int EnterTables = 100;
+// Each run of the whole dictionary's check takes seconds: a few give a steady median.
+constexpr int CheckRepeats = 3;
 
 // The floor: the statement stepped with the C API, each value read in its own type.
 class Floor {
@@ -161,6 +164,24 @@ void MeasureFind(Program& program)
         }));
     }
     Report("Find", ours, base);
+}
+
+// The whole dictionary's check from the menu until its last table is checked and the window
+// painted, against the one statement that reads the dictionary's fields.
+void MeasureCheck(Program& program, const Floor& floor)
+{
+    TMainForm& f = program.Form();
+    std::vector<double> ours, base;
+    for (int i = 0; i < CheckRepeats; ++i) {
+        QApplication::processEvents();
+        ours.push_back(Milliseconds([&] {
+            f.Check1Click();
+            Bench::RunUntil([&] { return !f.FindingsWindow->Check().Running(); });
+        }));
+        base.push_back(floor.Milliseconds(AllFieldsStatement()));
+    }
+    f.FindingsWindow->close();
+    Report("Check", ours, base);
 }
 
 // Runs this program again as a child for one measurement, which prints its figures on the
@@ -463,6 +484,8 @@ int main(int argc, char** argv)
             MeasureEnter(program, floor);
         if (run("find"))
             MeasureFind(program);
+        if (run("check"))
+            MeasureCheck(program, floor);
     }
     if (run("f5"))
         MeasureF5(path);

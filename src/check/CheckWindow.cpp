@@ -114,24 +114,24 @@ void CheckWindow::Start(const QString& connectionString)
     check_.Start(connectionString);
 }
 
+QString CheckWindow::countLine() const
+{
+    if (check_.TablesChecked() == 0)
+        return Tr("Прочитано строк словаря: %1").arg(check_.RowsRead());
+    return Tr("Проверено таблиц: %1 из %2, нарушений: %3")
+        .arg(check_.TablesChecked())
+        .arg(check_.Tables())
+        .arg(model_.rowCount());
+}
+
 void CheckWindow::showProgress()
 {
-    if (check_.Tables() == 0 || check_.TablesChecked() == 0)
-        status_->setText(Tr("Прочитано строк словаря: %1 (Esc прерывает)").arg(check_.RowsRead()));
-    else
-        status_->setText(Tr("Проверено таблиц: %1 из %2, нарушений: %3 (Esc прерывает)")
-                             .arg(check_.TablesChecked())
-                             .arg(check_.Tables())
-                             .arg(model_.rowCount()));
+    status_->setText(countLine() + u' ' + Tr("(Esc прерывает)"));
 }
 
 void CheckWindow::showEnd(const QString& error)
 {
-    const QString count = Tr("Проверено таблиц: %1 из %2, нарушений: %3")
-                              .arg(check_.TablesChecked())
-                              .arg(check_.Tables())
-                              .arg(model_.rowCount());
-    status_->setText(error.isEmpty() ? count : count + QStringLiteral(". ") + error);
+    status_->setText(error.isEmpty() ? countLine() : countLine() + QStringLiteral(". ") + error);
 }
 
 bool CheckWindow::handleKey(const QKeyEvent& event)

@@ -61,6 +61,7 @@ protected:
 
 private:
     bool handleKey(const QKeyEvent& event);
+    QString countLine() const;
     void showProgress();
     void showEnd(const QString& error);
 

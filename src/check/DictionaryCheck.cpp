@@ -13,10 +13,14 @@ constexpr int SliceMilliseconds = 30;
 constexpr int RowsBetweenClockReads = 256;
 
 const QString NamesStatement = QStringLiteral("select t_id,t_name from fmt_names order by t_name");
-const QString FieldsStatement = QStringLiteral("select t_id,t_fmtid,t_name,t_size,t_offset from fmt_fields");
 const QString KeysStatement = QStringLiteral("select t_fmtid,t_keynum,t_fmtfldid from fmt_keys");
 
 } // namespace
+
+QString AllFieldsStatement()
+{
+    return QStringLiteral("select t_id,t_fmtid,t_name,t_size,t_offset from fmt_fields");
+}
 
 DictionaryCheck::DictionaryCheck(QObject* parent)
     : QObject(parent), connection_(QStringLiteral("dictview/check/dictionary"))
@@ -130,7 +134,7 @@ void DictionaryCheck::Slice()
             break;
         }
         switch (stage_) {
-        case Stage::Names: Begin(Stage::Fields, FieldsStatement); break;
+        case Stage::Names: Begin(Stage::Fields, AllFieldsStatement()); break;
         case Stage::Fields: Begin(Stage::Keys, KeysStatement); break;
         case Stage::Keys:
             // Only the catalogue is read from here on.

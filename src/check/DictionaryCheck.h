@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <memory>
 
+// The one statement that reads every field of the dictionary.
+QString AllFieldsStatement();
+
 // One table's entry in the whole dictionary.
 struct DictionaryEntry {
     qint64 formatNumber = 0;

@@ -98,10 +98,12 @@ Findings CheckFieldLayout(const QList<FieldRow>& fields, Dialect::Folding foldin
     QSet<QString> names;
     for (int row = 0; row < fields.size(); ++row) {
         const FieldRow& field = fields[row];
-        const std::optional<qint64> size = CheckedNumber(
-            field.size, "Размер не задан или не целое число", "Отрицательный размер %1", row, field.name, findings);
-        const std::optional<qint64> offset = CheckedNumber(field.offset, "Смещение не задано или не целое число",
-            "Отрицательное смещение %1", row, field.name, findings);
+        const std::optional<qint64> size =
+            CheckedNumber(field.size, QT_TRANSLATE_NOOP("DictionaryCheck", "Размер не задан или не целое число"),
+                QT_TRANSLATE_NOOP("DictionaryCheck", "Отрицательный размер %1"), row, field.name, findings);
+        const std::optional<qint64> offset =
+            CheckedNumber(field.offset, QT_TRANSLATE_NOOP("DictionaryCheck", "Смещение не задано или не целое число"),
+                QT_TRANSLATE_NOOP("DictionaryCheck", "Отрицательное смещение %1"), row, field.name, findings);
         if (size && offset)
             extents.append({row, *offset, *offset + *size});
         const QString name = FoldedName(field.name, folding);

@@ -1,15 +1,20 @@
 #include "app/TMainForm.h"
 #include "check/CheckWindow.h"
+#include "check/StructureCheck.h"
+#include "platform/core/Translations.h"
 #include "platform/dataset/TADOQuery.h"
 #include "platform/widgets/TDBGrid.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QSqlDriver>
 #include <QTableView>
 #include <QTest>
+#include <sqlite3.h>
 
 using namespace TestSupport;
 
@@ -29,6 +34,14 @@ QList<QStringList> FindingRows(const FindingsModel& model)
 const QList<QStringList> Expected = {
     {"acc_account", "", "Ключ 1: поле сегмента не описано в этой таблице"},
     {"deal", "", "Таблицы deal нет в базе данных"},
+};
+
+const QList<QStringList> DemoFaults = {
+    {"acc_restriction", "t_date", "Байты 17–20 перекрывают поле t_amount (байты 9–18)"},
+    {"cl_contact", "t_value", "Пропуск 3 байт между полем t_kind и этим полем"},
+    {"cur_currency", "t_symbol", "В таблице cur_currency нет такого столбца"},
+    {"dic_channel", "t_short", "Столбец t_short не описан в словаре"},
+    {"dl_deal", "", "Ключ 2: поле сегмента не описано в этой таблице"},
 };
 
 void WaitForTheEnd(CheckWindow& window)
@@ -84,6 +97,58 @@ private slots:
         WaitForTheEnd(window);
         QCOMPARE(FindingRows(window.Model()), Expected);
         QCOMPARE(box.Texts(), QStringList());
+    }
+
+    // The demo's deliberate faults, which the README names, and nothing else.
+    void findsTheDemosFaults()
+    {
+        QFile sql(DICTVIEW_DEMO_SQL);
+        QVERIFY(sql.open(QIODevice::ReadOnly));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("demo.db");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "demo");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            // The demo is one script of statements that may span lines: SQLite's own reader runs it.
+            sqlite3* handle = *static_cast<sqlite3**>(db.driver()->handle().data());
+            QCOMPARE(sqlite3_exec(handle, sql.readAll().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("demo");
+        MainWindowFixture fixture(path);
+        TMainForm& f = fixture.Form();
+        fixture.Open();
+        f.Check1->trigger();
+        WaitForTheEnd(*f.FindingsWindow);
+        QCOMPARE(FindingRows(f.FindingsWindow->Model()), DemoFaults);
+    }
+
+    void countFollowsTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("ru") << "ru_RU"
+                            << "Нарушений описания: 3";
+        QTest::newRow("uk") << "uk_UA"
+                            << "Порушень опису: 3";
+        QTest::newRow("de") << "de_DE"
+                            << "Fehler in der Beschreibung: 3";
+        QTest::newRow("fr") << "fr_FR"
+                            << "Anomalies de description : 3";
+        // Without a translation, the window's own language.
+        QTest::newRow("en") << "en_US"
+                            << "Нарушений описания: 3";
+    }
+    void countFollowsTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, count);
+        Application::LoadTranslations(QLocale(locale));
+        const QString text = StructureCheck::CountText(3);
+        Application::LoadTranslations(QLocale(QLocale::English));
+        QCOMPARE(text, count);
+        QCOMPARE(StructureCheck::CountText(0), QString());
     }
 
     void escapeStopsARunAndThenClosesTheWindow()
