@@ -29,20 +29,19 @@ void FindingsModel::Clear()
     endResetModel();
 }
 
-void FindingsModel::Append(const DictionaryEntry& entry, const Findings& findings)
+void FindingsModel::Append(const QList<TableFinding>& findings)
 {
     beginInsertRows({}, int(rows_.size()), int(rows_.size() + findings.size() - 1));
-    for (const Finding& finding : findings)
-        rows_.append({entry.table, entry.formatNumber, finding.field, finding.text});
+    rows_.append(findings);
     endInsertRows();
 }
 
 QString FindingsModel::Text() const
 {
     QStringList lines {Titles().join(u'\t')};
-    for (const Row& row : rows_) {
+    for (const TableFinding& row : rows_) {
         // A tab or line break inside a value would start a new cell or row where it is pasted.
-        QStringList cells {row.table, row.field, row.text};
+        QStringList cells {row.table, row.finding.field, row.finding.text};
         for (QString& cell : cells)
             cell.replace(u'\t', u' ').replace(u'\n', u' ');
         lines << cells.join(u'\t');
@@ -64,11 +63,11 @@ QVariant FindingsModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const Row& row = rows_[index.row()];
+    const TableFinding& row = rows_[index.row()];
     switch (index.column()) {
     case 0: return row.table;
-    case 1: return row.field;
-    default: return row.text;
+    case 1: return row.finding.field;
+    default: return row.finding.text;
     }
 }
 

@@ -13,17 +13,10 @@ class QTableView;
 class FindingsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    struct Row {
-        QString table;
-        qint64 formatNumber;
-        QString field;
-        QString text;
-    };
-
     using QAbstractTableModel::QAbstractTableModel;
     void Clear();
-    void Append(const DictionaryEntry& entry, const Findings& findings);
-    const Row& At(int row) const { return rows_[row]; }
+    void Append(const QList<TableFinding>& findings);
+    const TableFinding& At(int row) const { return rows_[row]; }
     // Every row as tab-separated text, after a line of the column titles.
     QString Text() const;
 
@@ -33,7 +26,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QList<Row> rows_;
+    QList<TableFinding> rows_;
 };
 
 // A window of its own for the check of the whole dictionary: a line with the count so far,

@@ -36,6 +36,7 @@ void DictionaryCheck::Start(const QString& connectionString)
     query_.reset();
     timer_.stop();
     entries_.clear();
+    found_.clear();
     entryOfFormat_.clear();
     fieldNames_.clear();
     rowsRead_ = 0;
@@ -60,6 +61,7 @@ void DictionaryCheck::Stop()
 
 void DictionaryCheck::End(const QString& error)
 {
+    Report();
     timer_.stop();
     query_.reset();
     stage_ = Stage::Idle;
@@ -107,8 +109,16 @@ void DictionaryCheck::CheckNext()
     const DictionaryEntry& entry = entries_[next_++];
     const Findings findings =
         CheckEntry(entry.table, entry.fields, entry.keys, ReadTableColumns(db_, entry.table, folding_), folding_);
-    if (!findings.isEmpty())
-        emit Found(entry, findings);
+    for (const Finding& finding : findings)
+        found_.append({entry.table, entry.formatNumber, finding});
+}
+
+void DictionaryCheck::Report()
+{
+    if (found_.isEmpty())
+        return;
+    emit Found(found_);
+    found_.clear();
 }
 
 void DictionaryCheck::Slice()
@@ -146,6 +156,8 @@ void DictionaryCheck::Slice()
         case Stage::Tables: break;
         }
     }
-    if (Running())
+    if (Running()) {
+        Report();
         emit Progressed();
+    }
 }

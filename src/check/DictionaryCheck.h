@@ -21,6 +21,13 @@ struct DictionaryEntry {
     QList<KeySegment> keys;
 };
 
+// A finding with the table it concerns.
+struct TableFinding {
+    QString table;
+    qint64 formatNumber = 0;
+    Finding finding;
+};
+
 // The checks of the structure view over every table of the dictionary. It reads fmt_names,
 // fmt_fields and fmt_keys in one statement each, then each table's columns from the catalogue,
 // in slices from the event loop, so the window keeps answering and the user can stop it.
@@ -40,8 +47,8 @@ public:
     qsizetype Tables() const { return entries_.size(); }
 
 signals:
-    // Findings of one table, in the order of the table list.
-    void Found(const DictionaryEntry& entry, const Findings& findings);
+    // Findings of the tables checked since the last report, in the order of the table list.
+    void Found(const QList<TableFinding>& findings);
     void Progressed();
     // How the run ended: every table checked, stopped by the user, or failed with a message.
     void Finished(const QString& error);
@@ -52,6 +59,7 @@ private:
     void Begin(Stage stage, const QString& statement);
     bool ReadRow();
     void CheckNext();
+    void Report();
     void End(const QString& error);
 
     CatalogueConnection connection_;
@@ -67,4 +75,7 @@ private:
     QHash<qint64, QString> fieldNames_;
     qsizetype rowsRead_ = 0;
     qsizetype next_ = 0;
+    // Reported once a slice: a list told of each table's findings alone lays itself out
+    // thousands of times.
+    QList<TableFinding> found_;
 };
