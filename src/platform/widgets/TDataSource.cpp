@@ -96,6 +96,9 @@ QVariant TDataSource::data(const QModelIndex& index, int role) const
 
 void TDataSource::SetRowMarks(RowMarks marks)
 {
+    // Most tables have no marks before or after: nothing to repaint.
+    if (marks_.IsEmpty() && marks.IsEmpty())
+        return;
     marks_ = std::move(marks);
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, Qt::ToolTipRole});
