@@ -87,6 +87,9 @@ CheckWindow::CheckWindow(QWidget* owner) : QWidget(owner, Qt::Window), view_(new
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->verticalHeader()->hide();
+    // One line a finding, as in the grids; a fixed height also spares measuring each row.
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
     view_->horizontalHeader()->setStretchLastSection(true);
     view_->setColumnWidth(0, 160);
     view_->setColumnWidth(1, 120);

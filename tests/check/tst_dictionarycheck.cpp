@@ -3,6 +3,7 @@
 #include "check/StructureCheck.h"
 #include "platform/core/Translations.h"
 #include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/RowMarks.h"
 #include "platform/widgets/TDBGrid.h"
 #include "support/TestSupport.h"
 
@@ -11,9 +12,11 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QSqlDriver>
 #include <QTableView>
 #include <QTest>
+#include <cmath>
 #include <sqlite3.h>
 
 using namespace TestSupport;
@@ -43,6 +46,17 @@ const QList<QStringList> DemoFaults = {
     {"dic_channel", "t_short", "Столбец t_short не описан в словаре"},
     {"dl_deal", "", "Ключ 2: поле сегмента не описано в этой таблице"},
 };
+
+// The contrast of two colours as the web's accessibility guidelines measure it.
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 void WaitForTheEnd(CheckWindow& window)
 {
@@ -149,6 +163,28 @@ private slots:
         Application::LoadTranslations(QLocale(QLocale::English));
         QCOMPARE(text, count);
         QCOMPARE(StructureCheck::CountText(0), QString());
+    }
+
+    // A marked row stands out from the rows around it and keeps its text readable, on a light
+    // theme and on a dark one.
+    void warningBackgroundKeepsTheTextReadable_data()
+    {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(0x20, 0x20, 0x20) << QColor(0xe0, 0xe0, 0xe0);
+    }
+    void warningBackgroundKeepsTheTextReadable()
+    {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        QPalette palette;
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        const QColor warning = RowMarks::WarningBackground(palette);
+        QVERIFY(ContrastRatio(warning, base) > 1.1);
+        // The contrast that text needs to be read with ease.
+        QVERIFY2(ContrastRatio(warning, text) >= 4.5, qPrintable(warning.name()));
     }
 
     void escapeStopsARunAndThenClosesTheWindow()
