@@ -200,7 +200,12 @@ void TMainForm::bindEvents()
     connect(Close2, &QAction::triggered, this, [this] { Dispatch([this] { Close2Click(); }); });
     connect(Check1, &QAction::triggered, this, [this] { Dispatch([this] { Check1Click(); }); });
     // The check needs a connection, and the table list is open exactly while there is one.
-    connect(ADOQuery1, &TADOQuery::ActiveChanged, Check1, [this] { Check1->setEnabled(ADOQuery1->Active()); });
+    // A run over the connection that an Open replaces stops with it.
+    connect(ADOQuery1, &TADOQuery::ActiveChanged, Check1, [this] {
+        Check1->setEnabled(ADOQuery1->Active());
+        if (!ADOQuery1->Active() && FindingsWindow)
+            FindingsWindow->Check().Stop();
+    });
     DBGrid1->OnKeyDown = [this](quint16& key, Qt::KeyboardModifiers shift) { DBGrid1KeyDown(key, shift); };
     DBGrid1->OnDblClick = [this] { DBGrid1DblClick(); };
     DBGrid2->OnKeyDown = [this](quint16& key, Qt::KeyboardModifiers shift) { DBGrid2KeyDown(key, shift); };

@@ -202,6 +202,12 @@ private slots:
         QVERIFY(window.isVisible());
         QTest::keyClick(window.View(), Qt::Key_Escape);
         QVERIFY(!window.isVisible());
+
+        // An Open replaces the connection that a run reads: the run stops with it.
+        f.Check1->trigger();
+        QVERIFY(window.Check().Running());
+        fixture.Open();
+        QVERIFY(!window.Check().Running());
     }
 
     void aDictionaryThatCannotBeReadIsSaidInTheWindow()

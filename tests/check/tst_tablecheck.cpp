@@ -1,9 +1,12 @@
 #include "app/TMainForm.h"
+#include "check/CheckWindow.h"
 #include "platform/widgets/RowMarks.h"
 #include "support/EditingFixture.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QLabel>
+#include <memory>
 
 using EditingTest::Backend;
 using namespace TestSupport;
@@ -85,6 +88,21 @@ class TestTableCheck : public QObject {
                 << backend << sql << fields << keys << count;
     }
 
+    // The main window over the backend's database, loaded afresh from the dictionary and sql.
+    std::unique_ptr<MainWindowFixture> OpenWindow(Backend backend, const QString& sql)
+    {
+        QString path;
+        if (backend == Backend::SQLite)
+            path = CreateSqliteDatabase(dir_, Dictionary + sql, QStringLiteral("case%1.db").arg(++databases_));
+        else
+            ExecutePostgres(Dictionary + sql);
+        const bool server = backend != Backend::SQLite;
+        auto window = std::make_unique<MainWindowFixture>(
+            Connection(backend, path), server ? PostgresUser() : QString(), server ? PostgresPassword() : QString());
+        window->Open();
+        return window;
+    }
+
 private slots:
     void cleanupTestCase()
     {
@@ -125,6 +143,16 @@ private slots:
         AddBackendRows("two segments on one field",
             BadName + BadTable + Fields() + BadKeys + "insert into fmt_keys values (2, 0, 20);\n", none,
             {"1 Ключ 0: второй сегмент по тому же полю"}, "Нарушений описания: 1");
+        // The schema is SQLite's main or PostgreSQL's public.
+        AddBackendRows("name with its schema",
+            "insert into fmt_names values (2, 'SCHEMA.chk_bad', 'с нарушением');\n" + BadTable
+                + Fields(SoundA, "'t_b', 'б', 7, 10, 6") + BadKeys,
+            {"1 Пропуск 2 байт между полем t_a и этим полем"}, none, "Нарушений описания: 1");
+        AddBackendRows("name no statement can take",
+            "insert into fmt_names values (2, 'chk bad', 'с нарушением');\n" + BadTable + Fields() + BadKeys, none,
+            none,
+            "Нарушений описания: 1 · Не удалось прочитать каталог базы данных: «chk bad» не годится как "
+            "имя таблицы");
         // Written unquoted, T_A names the column t_a on every one of these databases.
         AddBackendRows("names in upper case",
             "insert into fmt_names values (2, 'CHK_BAD', 'с нарушением');\n" + BadTable + Fields("'T_A', 'а', 1, 4, 0")
@@ -136,6 +164,7 @@ private slots:
     {
         QFETCH(Backend, backend);
         QFETCH(QString, sql);
+        sql.replace("SCHEMA", backend == Backend::SQLite ? "main" : "public");
         QFETCH(QStringList, fields);
         QFETCH(QStringList, keys);
         QFETCH(QString, count);
@@ -166,6 +195,30 @@ private slots:
         QCOMPARE(Marks(f.DBGrid3), keys);
         QCOMPARE(f.CheckStatus->text(), count);
         QCOMPARE(f.CheckStatus->isHidden(), count.isEmpty());
+    }
+
+    // The whole dictionary's check reads the same rows and the same catalogue on each backend.
+    void checksTheWholeDictionary_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        for (Backend backend : {Backend::SQLite, Backend::QPSQL, Backend::ODBC})
+            QTest::newRow(EditingTest::BackendName(backend)) << backend;
+    }
+    void checksTheWholeDictionary()
+    {
+        QFETCH(Backend, backend);
+        ErrorBoxCapture box;
+        const std::unique_ptr<MainWindowFixture> window =
+            OpenWindow(backend, BadName + Fields(SoundA, "'t_b', 'б', 7, 10, 2") + BadKeys);
+        TMainForm& f = window->Form();
+        f.Check1->trigger();
+        QTRY_VERIFY(!f.FindingsWindow->Check().Running());
+        const FindingsModel& model = f.FindingsWindow->Model();
+        QCOMPARE(model.Text(),
+            QString("Таблица\tПоле\tНарушение\n"
+                    "chk_bad\tt_b\tБайты 2–11 перекрывают поле t_a (байты 0–3)\n"
+                    "chk_bad\t\tТаблицы chk_bad нет в базе данных\n"));
+        QCOMPARE(box.Texts(), QStringList());
     }
 };
 
