@@ -17,7 +17,7 @@ Finding FieldFinding(int row, const QString& field, const QString& text)
     return {Finding::Place::Field, row, field, text};
 }
 
-// A size or offset that the layout can use: a whole number, not negative.
+// The bytes of a field whose size and offset are whole numbers, not negative: offset to end.
 struct Extent {
     int row;
     qint64 offset;
@@ -52,7 +52,8 @@ void CheckOverlapsAndGaps(QList<Extent> extents, const QList<FieldRow>& fields, 
     // The field that reaches furthest so far: a later field overlaps it or leaves a gap after it.
     std::optional<Extent> reach;
     for (const Extent& extent : extents) {
-        if (reach && extent.offset < reach->end) {
+        // A field of no bytes overlaps nothing.
+        if (reach && extent.offset < reach->end && extent.end > extent.offset) {
             findings << FieldFinding(extent.row, fields[extent.row].name,
                 Tr("Байты %1–%2 перекрывают поле %3 (байты %4–%5)")
                     .arg(extent.offset)

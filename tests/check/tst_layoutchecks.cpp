@@ -59,6 +59,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("fields end to end") << QStringList {"a 4 0", "b 10 4", "c 2 14"} << QStringList();
         QTest::newRow("a zero size is no gap") << QStringList {"a 4 0", "b 0 4", "c 2 4"} << QStringList();
+        QTest::newRow("a zero size overlaps nothing") << QStringList {"a 4 0", "b 0 2", "c 2 4"} << QStringList();
         // The order of offset counts, not the order the rows come in.
         QTest::newRow("rows out of order") << QStringList {"c 2 14", "a 4 0", "b 10 4"} << QStringList();
         QTest::newRow("overlap") << QStringList {"a 4 0", "b 10 3", "c 2 13"}
