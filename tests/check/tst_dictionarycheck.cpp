@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QSignalSpy>
 #include <QSqlDriver>
 #include <QTableView>
 #include <QTest>
@@ -185,6 +186,32 @@ private slots:
         QVERIFY(ContrastRatio(warning, base) > 1.1);
         // The contrast that text needs to be read with ease.
         QVERIFY2(ContrastRatio(warning, text) >= 4.5, qPrintable(warning.name()));
+    }
+
+    // Alt+K runs the check; Alt+C stays Close's alone, which a second item on C would make
+    // alternate between the two.
+    void menuLettersStayApart()
+    {
+        MainWindowFixture fixture(database_);
+        TMainForm& f = fixture.Form();
+        fixture.Open();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QSignalSpy checks(f.Check1, &QAction::triggered);
+        QSignalSpy closes(f.Close2, &QAction::triggered);
+        QTest::keyClick(&f, Qt::Key_K, Qt::AltModifier);
+        QCOMPARE(checks.count(), 1);
+        f.FindingsWindow->close();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        for (int press = 1; press <= 2; ++press) {
+            QTest::keyClick(&f, Qt::Key_C, Qt::AltModifier);
+            QCOMPARE(closes.count(), press);
+            // Close closed the window: shown again for the next press.
+            f.show();
+            f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f));
+        }
+        QCOMPARE(checks.count(), 1);
     }
 
     void escapeStopsARunAndThenClosesTheWindow()
