@@ -114,9 +114,11 @@ void MeasureEnter(Program& program, const Floor& floor)
     TADOQuery& list = *program.Form().ADOQuery1;
     const std::vector<int> rows = RandomRows(EnterTables, list.RecordCount());
     std::vector<int> ids;
+    std::vector<QString> names;
     for (int row : rows) {
         program.SelectTableRow(row);
         ids.push_back(list.Fields(2)->AsInteger());
+        names.push_back(list.Fields(0)->AsString());
     }
     std::vector<double> ours, base;
     for (int i = 0; i < Repeats; ++i) {
@@ -129,9 +131,12 @@ void MeasureEnter(Program& program, const Floor& floor)
             QApplication::processEvents();
             total += Milliseconds([&] { program.Key(13); });
             QApplication::processEvents();
+            // Enter checks the table's entry against the table's columns, which SQLite's table
+            // info gives; the rest of the check works on the rows already read.
             floorTotal += Milliseconds([&] {
                 floor.Milliseconds(FieldsStatement(ids[k]));
                 floor.Milliseconds(KeysStatement(ids[k]));
+                floor.Milliseconds(QStringLiteral("pragma table_info(%1)").arg(names[k]));
             });
         }
         ours.push_back(total);

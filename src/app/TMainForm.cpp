@@ -107,7 +107,7 @@ void TMainForm::createMenu()
     Open1->setObjectName(QStringLiteral("Open1"));
     Close2 = menuBar()->addAction(QStringLiteral("&Close"));
     Close2->setObjectName(QStringLiteral("Close2"));
-    // Alt+C is Close's: a second item on the same letter would leave both unreachable by it.
+    // Alt+C is Close's: a second item on the same letter would make it alternate between the two.
     Check1 = menuBar()->addAction(QStringLiteral("Chec&k"));
     Check1->setObjectName(QStringLiteral("Check1"));
     Check1->setEnabled(false);

@@ -62,9 +62,10 @@ QString StructureCheck::CountText(qsizetype findings)
 
 void StructureCheck::Clear()
 {
+    // The line keeps its place: hidden and shown again on every command, it would make the
+    // keys grid shrink and grow, laid out twice each time.
     count_.clear();
     count_.setToolTip({});
-    count_.hide();
     SourceOf(fields_).SetRowMarks({});
     SourceOf(keys_).SetRowMarks({});
 }

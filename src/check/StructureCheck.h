@@ -16,7 +16,8 @@ public:
 
     // After the structure view has shown the table; never throws.
     void Run(const QString& table);
-    // Before it shows another: nothing stands that the check has not found anew.
+    // Before it shows another: nothing stands that the check has not found anew. The count
+    // line empties but keeps its place until the next run.
     void Clear();
 
     // "Нарушений описания: N", or empty when there are none.
