@@ -12,8 +12,7 @@ TableColumns ReadTableColumns(const QSqlDatabase& db, const QString& table, Dial
 {
     const std::optional<QString> name = ApplyTableNameRule(table);
     if (!name)
-        return {TableColumns::State::Unreadable, {},
-            QCoreApplication::translate("DictionaryCheck", "«%1» не годится как имя таблицы").arg(table)};
+        return {TableColumns::State::Unreadable, {}, CheckTexts::tr("«%1» не годится как имя таблицы").arg(table)};
     if (!db.isOpen())
         return {TableColumns::State::Unreadable, {}, db.lastError().text()};
     // The drivers split off the schema; Qt's PostgreSQL driver looks the name up as written, so
@@ -21,8 +20,7 @@ TableColumns ReadTableColumns(const QSqlDatabase& db, const QString& table, Dial
     const QSqlRecord record = db.record(folding == Dialect::Folding::IgnoreCase ? *name : FoldedName(*name, folding));
     // The drivers answer an empty record for a catalogue they could not read, too.
     if (record.isEmpty() && Connections::Dropped(db))
-        return {TableColumns::State::Unreadable, {},
-            QCoreApplication::translate("DictionaryCheck", "соединение с базой данных прервано")};
+        return {TableColumns::State::Unreadable, {}, CheckTexts::tr("соединение с базой данных прервано")};
     if (record.isEmpty())
         return {TableColumns::State::Missing, {}, {}};
     TableColumns columns;

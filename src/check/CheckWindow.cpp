@@ -10,14 +10,9 @@
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("DictionaryCheck", text);
-}
-
 QStringList Titles()
 {
-    return {Tr("Таблица"), Tr("Поле"), Tr("Нарушение")};
+    return {CheckTexts::tr("Таблица"), CheckTexts::tr("Поле"), CheckTexts::tr("Нарушение")};
 }
 
 } // namespace
@@ -81,7 +76,7 @@ QVariant FindingsModel::headerData(int section, Qt::Orientation orientation, int
 CheckWindow::CheckWindow(QWidget* owner) : QWidget(owner, Qt::Window), view_(new QTableView), status_(new QLabel)
 {
     setObjectName(QStringLiteral("CheckWindow"));
-    setWindowTitle(Tr("Проверка словаря"));
+    setWindowTitle(CheckTexts::tr("Проверка словаря"));
     view_->setObjectName(QStringLiteral("Findings"));
     view_->setModel(&model_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -119,8 +114,8 @@ void CheckWindow::Start(const QString& connectionString)
 QString CheckWindow::countLine() const
 {
     if (check_.TablesChecked() == 0)
-        return Tr("Прочитано строк словаря: %1").arg(check_.RowsRead());
-    return Tr("Проверено таблиц: %1 из %2, нарушений: %3")
+        return CheckTexts::tr("Прочитано строк словаря: %1").arg(check_.RowsRead());
+    return CheckTexts::tr("Проверено таблиц: %1 из %2, нарушений: %3")
         .arg(check_.TablesChecked())
         .arg(check_.Tables())
         .arg(model_.rowCount());
@@ -128,7 +123,7 @@ QString CheckWindow::countLine() const
 
 void CheckWindow::showProgress()
 {
-    status_->setText(countLine() + u' ' + Tr("(Esc прерывает)"));
+    status_->setText(countLine() + u' ' + CheckTexts::tr("(Esc прерывает)"));
 }
 
 void CheckWindow::showEnd(const QString& error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -14,3 +15,8 @@ struct Finding {
 };
 
 using Findings = QList<Finding>;
+
+// The check's texts, in a translation context of their own.
+class CheckTexts {
+    Q_DECLARE_TR_FUNCTIONS(DictionaryCheck)
+};

@@ -7,11 +7,6 @@
 
 namespace {
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("DictionaryCheck", text);
-}
-
 Finding FieldFinding(int row, const QString& field, const QString& text)
 {
     return {Finding::Place::Field, row, field, text};
@@ -37,9 +32,9 @@ std::optional<qint64> CheckedNumber(
 {
     const std::optional<qint64> value = WholeNumber(text);
     if (!value)
-        findings << FieldFinding(row, field, Tr(missing));
+        findings << FieldFinding(row, field, CheckTexts::tr(missing));
     else if (*value < 0)
-        findings << FieldFinding(row, field, Tr(negative).arg(*value));
+        findings << FieldFinding(row, field, CheckTexts::tr(negative).arg(*value));
     else
         return value;
     return std::nullopt;
@@ -55,7 +50,7 @@ void CheckOverlapsAndGaps(QList<Extent> extents, const QList<FieldRow>& fields, 
         // A field of no bytes overlaps nothing.
         if (reach && extent.offset < reach->end && extent.end > extent.offset) {
             findings << FieldFinding(extent.row, fields[extent.row].name,
-                Tr("Байты %1–%2 перекрывают поле %3 (байты %4–%5)")
+                CheckTexts::tr("Байты %1–%2 перекрывают поле %3 (байты %4–%5)")
                     .arg(extent.offset)
                     .arg(extent.end - 1)
                     .arg(fields[reach->row].name)
@@ -63,7 +58,7 @@ void CheckOverlapsAndGaps(QList<Extent> extents, const QList<FieldRow>& fields, 
                     .arg(reach->end - 1));
         } else if (reach && extent.offset > reach->end) {
             findings << FieldFinding(extent.row, fields[extent.row].name,
-                Tr("Пропуск %1 байт между полем %2 и этим полем")
+                CheckTexts::tr("Пропуск %1 байт между полем %2 и этим полем")
                     .arg(extent.offset - reach->end)
                     .arg(fields[reach->row].name));
         }
@@ -109,7 +104,7 @@ Findings CheckFieldLayout(const QList<FieldRow>& fields, Dialect::Folding foldin
             extents.append({row, *offset, *offset + *size});
         const QString name = FoldedName(field.name, folding);
         if (names.contains(name))
-            findings << FieldFinding(row, field.name, Tr("Поле с тем же именем уже описано"));
+            findings << FieldFinding(row, field.name, CheckTexts::tr("Поле с тем же именем уже описано"));
         names.insert(name);
     }
     CheckOverlapsAndGaps(extents, fields, findings);
@@ -128,10 +123,10 @@ Findings CheckKeys(const QList<KeySegment>& keys, const QList<FieldRow>& fields,
         const QString name = FoldedName(segment.field, folding);
         if (name.isEmpty() || !names.contains(name)) {
             findings << Finding {Finding::Place::Key, row, segment.field,
-                Tr("Ключ %1: поле сегмента не описано в этой таблице").arg(segment.key)};
+                CheckTexts::tr("Ключ %1: поле сегмента не описано в этой таблице").arg(segment.key)};
         } else if (segments.contains({segment.key.trimmed(), name})) {
             findings << Finding {Finding::Place::Key, row, segment.field,
-                Tr("Ключ %1: второй сегмент по тому же полю").arg(segment.key)};
+                CheckTexts::tr("Ключ %1: второй сегмент по тому же полю").arg(segment.key)};
         }
         segments.insert({segment.key.trimmed(), name});
     }
@@ -143,9 +138,10 @@ Findings CheckColumns(
 {
     switch (columns.state) {
     case TableColumns::State::Missing:
-        return {{Finding::Place::Table, -1, {}, Tr("Таблицы %1 нет в базе данных").arg(table)}};
+        return {{Finding::Place::Table, -1, {}, CheckTexts::tr("Таблицы %1 нет в базе данных").arg(table)}};
     case TableColumns::State::Unreadable:
-        return {{Finding::Place::Table, -1, {}, Tr("Не удалось прочитать каталог базы данных: %1").arg(columns.error)}};
+        return {{Finding::Place::Table, -1, {},
+            CheckTexts::tr("Не удалось прочитать каталог базы данных: %1").arg(columns.error)}};
     case TableColumns::State::Found: break;
     }
     QSet<QString> columnNames;
@@ -157,11 +153,13 @@ Findings CheckColumns(
         const QString name = FoldedName(fields[row].name, folding);
         described.insert(name);
         if (!columnNames.contains(name))
-            findings << FieldFinding(row, fields[row].name, Tr("В таблице %1 нет такого столбца").arg(table));
+            findings << FieldFinding(
+                row, fields[row].name, CheckTexts::tr("В таблице %1 нет такого столбца").arg(table));
     }
     for (const QString& column : columns.names) {
         if (!described.contains(CatalogueName(column, folding)))
-            findings << Finding {Finding::Place::Table, -1, column, Tr("Столбец %1 не описан в словаре").arg(column)};
+            findings << Finding {
+                Finding::Place::Table, -1, column, CheckTexts::tr("Столбец %1 не описан в словаре").arg(column)};
     }
     return findings;
 }

@@ -56,8 +56,7 @@ StructureCheck::StructureCheck(TDBGrid& fields, TDBGrid& keys, QLabel& count)
 
 QString StructureCheck::CountText(qsizetype findings)
 {
-    return findings == 0 ? QString()
-                         : QCoreApplication::translate("DictionaryCheck", "Нарушений описания: %1").arg(findings);
+    return findings == 0 ? QString() : CheckTexts::tr("Нарушений описания: %1").arg(findings);
 }
 
 void StructureCheck::Clear()
