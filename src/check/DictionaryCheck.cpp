@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 
 namespace {

@@ -3,7 +3,6 @@
 #include "check/Catalogue.h"
 #include "check/Finding.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSqlQuery>
