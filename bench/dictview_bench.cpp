@@ -9,6 +9,7 @@
 
 #include "app/TMainForm.h"
 #include "browse/Statements.h"
+#include "check/CheckWindow.h"
 #include "platform/core/Application.h"
 #include "platform/dataset/TADOQuery.h"
 #include "platform/sql/sqlite/SqliteDecode.h"
@@ -45,6 +46,8 @@ constexpr unsigned Seed = 20261215;
 constexpr int Repeats = 15;
 constexpr int FreshRuns = 3;
 constexpr int EnterTables = 100;
+// Each run of the whole dictionary's check takes seconds: a few give a steady median.
+constexpr int CheckRepeats = 3;
 
 // The floor: the statement stepped with the C API, each value read in its own type.
 class Floor {
@@ -111,9 +114,11 @@ void MeasureEnter(Program& program, const Floor& floor)
     TADOQuery& list = *program.Form().ADOQuery1;
     const std::vector<int> rows = RandomRows(EnterTables, list.RecordCount());
     std::vector<int> ids;
+    std::vector<QString> names;
     for (int row : rows) {
         program.SelectTableRow(row);
         ids.push_back(list.Fields(2)->AsInteger());
+        names.push_back(list.Fields(0)->AsString());
     }
     std::vector<double> ours, base;
     for (int i = 0; i < Repeats; ++i) {
@@ -126,9 +131,12 @@ void MeasureEnter(Program& program, const Floor& floor)
             QApplication::processEvents();
             total += Milliseconds([&] { program.Key(13); });
             QApplication::processEvents();
+            // Enter checks the table's entry against the table's columns, which SQLite's table
+            // info gives; the rest of the check works on the rows already read.
             floorTotal += Milliseconds([&] {
                 floor.Milliseconds(FieldsStatement(ids[k]));
                 floor.Milliseconds(KeysStatement(ids[k]));
+                floor.Milliseconds(QStringLiteral("pragma table_info(%1)").arg(names[k]));
             });
         }
         ours.push_back(total);
@@ -161,6 +169,24 @@ void MeasureFind(Program& program)
         }));
     }
     Report("Find", ours, base);
+}
+
+// The whole dictionary's check from the menu until its last table is checked and the window
+// painted, against the one statement that reads the dictionary's fields.
+void MeasureCheck(Program& program, const Floor& floor)
+{
+    TMainForm& f = program.Form();
+    std::vector<double> ours, base;
+    for (int i = 0; i < CheckRepeats; ++i) {
+        QApplication::processEvents();
+        ours.push_back(Milliseconds([&] {
+            f.Check1Click();
+            Bench::RunUntil([&] { return !f.FindingsWindow->Check().Running(); });
+        }));
+        base.push_back(floor.Milliseconds(AllFieldsStatement()));
+    }
+    f.FindingsWindow->close();
+    Report("Check", ours, base);
 }
 
 // Runs this program again as a child for one measurement, which prints its figures on the
@@ -463,6 +489,8 @@ int main(int argc, char** argv)
             MeasureEnter(program, floor);
         if (run("find"))
             MeasureFind(program);
+        if (run("check"))
+            MeasureCheck(program, floor);
     }
     if (run("f5"))
         MeasureF5(path);

@@ -5,6 +5,12 @@
 -- type codes, sizes and offsets in the record, fmt_keys the key segments.
 -- The type codes include a few that the viewer does not name (shown as the
 -- bare code) and reserve fields with no type at all.
+--
+-- A few entries are wrong on purpose, to show the check (the menu's Check, and the
+-- line under the keys grid) at work: acc_restriction's t_amount overlaps t_date,
+-- cl_contact leaves a gap before t_value, cur_currency describes a field t_symbol that
+-- its table lacks, dic_channel does not describe its table's column t_short, and
+-- dl_deal has a key segment on field 99999, which has no row.
 PRAGMA foreign_keys = OFF;
 BEGIN;
 
@@ -95,7 +101,7 @@ INSERT INTO fmt_fields VALUES
   (501,5,'t_restrictid','Идентификатор ограничения',1,4,0),
   (502,5,'t_accountid','Лицевой счёт',1,4,4),
   (503,5,'t_kind','Вид: 1 - арест, 2 - приостановление, 3 - блокировка',13,1,8),
-  (504,5,'t_amount','Сумма ограничения',25,8,9),
+  (504,5,'t_amount','Сумма ограничения',25,10,9),
   (505,5,'t_date','Дата наложения',9,4,17),
   (506,5,'t_reason','Основание',7,120,21),
   (507,5,'t_enddate','Дата снятия',9,4,141),
@@ -137,12 +143,13 @@ INSERT INTO fmt_fields VALUES
   (1001,10,'t_contactid','Идентификатор',1,4,0),
   (1002,10,'t_clientid','Клиент',1,4,4),
   (1003,10,'t_kind','Вид: 1 - телефон, 2 - эл. почта',13,1,8),
-  (1004,10,'t_value','Значение',7,60,9),
+  (1004,10,'t_value','Значение',7,60,12),
   (1101,11,'t_code_currency','Цифровой код валюты',0,2,0),
   (1102,11,'t_iso','Буквенный код ISO',7,3,2),
   (1103,11,'t_name','Наименование',7,40,5),
   (1104,11,'t_scale','Единиц валюты за курс',0,2,45),
   (1105,11,'t_isnational','Национальная валюта',12,1,47),
+  (1106,11,'t_symbol','Знак валюты',7,3,48),
   (1201,12,'t_ratetype','Вид курса',13,1,0),
   (1202,12,'t_name','Наименование',7,40,1),
   (1301,13,'t_code_currency','Валюта',0,2,0),
@@ -369,7 +376,6 @@ INSERT INTO fmt_fields VALUES
   (4704,47,'t_raw','Исходные байты строки',99,250,255),
   (4801,48,'t_channel','Код канала',13,1,0),
   (4802,48,'t_name','Наименование',7,40,1),
-  (4803,48,'t_short','Сокращение',7,5,41),
   (4901,49,'t_category','Код категории',0,2,0),
   (4902,49,'t_name','Наименование',7,60,2),
   (4903,49,'t_legal','Ю - юр. лица, Ф - физ. лица',12,1,62),

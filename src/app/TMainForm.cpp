@@ -2,6 +2,8 @@
 #include "browse/LoadStatus.h"
 
 #include "browse/ViewSteps.h"
+#include "check/CheckWindow.h"
+#include "check/StructureCheck.h"
 #include "connection/TFSelCon.h"
 #include "platform/core/Application.h"
 #include "platform/dataset/TADOQuery.h"
@@ -105,6 +107,10 @@ void TMainForm::createMenu()
     Open1->setObjectName(QStringLiteral("Open1"));
     Close2 = menuBar()->addAction(QStringLiteral("&Close"));
     Close2->setObjectName(QStringLiteral("Close2"));
+    // Alt+C is Close's: a second item on the same letter would make it alternate between the two.
+    Check1 = menuBar()->addAction(QStringLiteral("Chec&k"));
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setEnabled(false);
 }
 
 void TMainForm::createQueries()
@@ -152,10 +158,22 @@ void TMainForm::createPanes()
     ADOQuery4->SetIncremental(true);
     BindLoadStatus(*ADOQuery4, *ContentStatus);
 
+    // The check's count stands right under the keys grid, and takes no room while empty.
+    auto* keysPane = new QWidget;
+    keysPane->setObjectName(QStringLiteral("KeysPane"));
+    QVBoxLayout* keys = StackInside(keysPane, 0);
+    keys->addWidget(DBGrid3, 1);
+    CheckStatus = new QLabel;
+    CheckStatus->setObjectName(QStringLiteral("CheckStatus"));
+    CheckStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    CheckStatus->hide();
+    keys->addWidget(CheckStatus);
+    TableCheck = std::make_unique<StructureCheck>(*DBGrid2, *DBGrid3, *CheckStatus);
+
     Panel3 = CreatePanel("Panel3", nullptr);
     QVBoxLayout* lower = StackInside(Panel3, 1);
     lower->addWidget(LKey);
-    Splitter3 = CreateSplitter("Splitter3", Qt::Vertical, DBGrid3, contentPane, 154, 30);
+    Splitter3 = CreateSplitter("Splitter3", Qt::Vertical, keysPane, contentPane, 154, 30);
     lower->addWidget(Splitter3, 1);
 
     Panel2 = CreatePanel("Panel2", nullptr);
@@ -180,6 +198,14 @@ void TMainForm::bindEvents()
     using Application::Dispatch;
     connect(Open1, &QAction::triggered, this, [this] { Dispatch([this] { Open1Click(); }); });
     connect(Close2, &QAction::triggered, this, [this] { Dispatch([this] { Close2Click(); }); });
+    connect(Check1, &QAction::triggered, this, [this] { Dispatch([this] { Check1Click(); }); });
+    // The check needs a connection, and the table list is open exactly while there is one.
+    // A run over the connection that an Open replaces stops with it.
+    connect(ADOQuery1, &TADOQuery::ActiveChanged, Check1, [this] {
+        Check1->setEnabled(ADOQuery1->Active());
+        if (!ADOQuery1->Active() && FindingsWindow)
+            FindingsWindow->Check().Stop();
+    });
     DBGrid1->OnKeyDown = [this](quint16& key, Qt::KeyboardModifiers shift) { DBGrid1KeyDown(key, shift); };
     DBGrid1->OnDblClick = [this] { DBGrid1DblClick(); };
     DBGrid2->OnKeyDown = [this](quint16& key, Qt::KeyboardModifiers shift) { DBGrid2KeyDown(key, shift); };

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 class QFrame;
 class QLabel;
@@ -12,6 +13,8 @@ class TADOQuery;
 class TDBGrid;
 class TFindDialog;
 class EDatabaseError;
+class StructureCheck;
+class CheckWindow;
 enum class TDataAction;
 
 // The one work window: the table list on the left; the fields, keys and content of the
@@ -48,19 +51,26 @@ public:
     QLabel* LKey = nullptr;
     QLabel* Lall = nullptr;
     QLabel* ContentStatus = nullptr; // rows of the content grid, live while they load
+    QLabel* CheckStatus = nullptr;   // under the keys grid: how many findings the check made
     TADOQuery* ADOQuery1 = nullptr;
     TADOQuery* ADOQuery2 = nullptr;
     TADOQuery* ADOQuery3 = nullptr;
     TADOQuery* ADOQuery4 = nullptr;
     QAction* Open1 = nullptr;
     QAction* Close2 = nullptr;
+    QAction* Check1 = nullptr;       // checks the whole dictionary against itself and its tables
     TFindDialog* FindDialog1 = nullptr;
     TFindDialog* FindDialog2 = nullptr;
+    std::unique_ptr<StructureCheck> TableCheck; // the shown table's entry, after each structure command
+    CheckWindow* FindingsWindow = nullptr;      // the findings of the whole dictionary
 
     // Handlers.
     void FormShow();
     void Close2Click();
     void Open1Click();
+    void Check1Click();
+    // Makes the table list's row of the format current and shows its structure.
+    void ShowFormat(const QString& table, int formatNumber);
     void DBGrid1KeyDown(quint16& Key, Qt::KeyboardModifiers Shift);
     void DBGrid1DblClick();
     void DBGrid2KeyDown(quint16& Key, Qt::KeyboardModifiers Shift);

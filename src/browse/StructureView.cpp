@@ -4,11 +4,15 @@
 #include "browse/Statements.h"
 #include "browse/TableListRow.h"
 #include "browse/ViewSteps.h"
+#include "check/StructureCheck.h"
 #include "platform/dataset/TADOQuery.h"
 
 #include <QLabel>
 
-void RunStructureSteps(TMainForm& form)
+namespace {
+
+// Returns the table's name.
+QString ShowStructure(TMainForm& form)
 {
     // Each grid is re-laid out once for the whole command, also when a step fails.
     const ControlsDisabled fields(*form.ADOQuery2);
@@ -27,4 +31,16 @@ void RunStructureSteps(TMainForm& form)
 
     SetDisplayWidths(*form.DBGrid2, {20, 40, 15});
     SetDisplayWidths(*form.DBGrid3, {10, 50});
+    return name;
+}
+
+} // namespace
+
+void RunStructureSteps(TMainForm& form)
+{
+    // A failing step leaves no finding standing that belongs to the table shown before.
+    form.TableCheck->Clear();
+    // Marks go on once the grids have taken their new rows, which drop the old rows' marks.
+    const QString name = ShowStructure(form);
+    form.TableCheck->Run(name);
 }

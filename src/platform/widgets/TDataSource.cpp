@@ -23,9 +23,15 @@ void TDataSource::SetDataSet(TADOQuery* query)
     connect(query_, &TADOQuery::CurrentRowChanged, this, &TDataSource::onCurrentRowChanged);
     connect(query_, &TADOQuery::StateChanged, this, [this] { markRow(query_->CurrentRow()); });
     connect(query_, &TADOQuery::RowChanged, this, &TDataSource::onRowChanged);
-    connect(query_, &TADOQuery::RowInserting, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(query_, &TADOQuery::RowInserting, this, [this](int row) {
+        marks_ = {};
+        beginInsertRows({}, row, row);
+    });
     connect(query_, &TADOQuery::RowInserted, this, [this] { ++rows_; endInsertRows(); });
-    connect(query_, &TADOQuery::RowRemoving, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(query_, &TADOQuery::RowRemoving, this, [this](int row) {
+        marks_ = {};
+        beginRemoveRows({}, row, row);
+    });
     connect(query_, &TADOQuery::RowRemoved, this, [this] { --rows_; endRemoveRows(); });
     connect(query_, &TADOQuery::RowsAppended, this, &TDataSource::onRowsAppended);
     takeShape();
@@ -84,8 +90,18 @@ QVariant TDataSource::data(const QModelIndex& index, int role) const
         // Numbers line up on their last digit, as amounts do on paper.
         return QVariant::fromValue(Qt::AlignVCenter | (field->IsNumeric() ? Qt::AlignRight : Qt::AlignLeft));
     default:
-        return {};
+        return holds(index) ? marks_.Data(index.row(), role) : QVariant();
     }
+}
+
+void TDataSource::SetRowMarks(RowMarks marks)
+{
+    // Most tables have no marks before or after: nothing to repaint.
+    if (marks_.IsEmpty() && marks.IsEmpty())
+        return;
+    marks_ = std::move(marks);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
 Qt::ItemFlags TDataSource::flags(const QModelIndex& index) const
@@ -118,6 +134,7 @@ QVariant TDataSource::headerData(int section, Qt::Orientation orientation, int r
 void TDataSource::onActiveChanged()
 {
     beginResetModel();
+    marks_ = {};
     takeShape();
     endResetModel();
 }

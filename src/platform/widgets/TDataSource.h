@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/RowMarks.h"
+
 #include <QAbstractTableModel>
 
 class TADOQuery;
@@ -20,6 +22,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     // A cell of a field offers its editor; the grid refuses one whose column cannot be written back.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Rows marked for the user's attention. They belong to the rows as they stand: a new
+    // result, or a row inserted or removed, drops them.
+    void SetRowMarks(RowMarks marks);
+    const RowMarks& Marks() const { return marks_; }
 
     // The marks of the indicator column: current row, row being edited, new row.
     // A cell shows at most this many characters of its value, then an ellipsis: laying out
@@ -47,4 +54,5 @@ private:
     int rows_ = 0;
     int columns_ = 0;
     int markedRow_ = -1;
+    RowMarks marks_;
 };
