@@ -210,10 +210,11 @@ void MeasureFirstRows(const QString& path)
     std::fflush(stdout);
 }
 
-void MeasureFreeze(const QString& path)
+// The longest the window could not answer during one F5, measured by a child of its own.
+void MeasureFreeze(const char* name, const QStringList& child)
 {
-    const QList<double> figures = Child({QStringLiteral("freeze"), path, QStringLiteral("big_5m")});
-    std::printf("F5 longest freeze: %.1f ms (%.0f rows loaded in %.1f s)\n", figures.value(0), figures.value(1),
+    const QList<double> figures = Child(child);
+    std::printf("%s: %.1f ms (%.0f rows loaded in %.1f s)\n", name, figures.value(0), figures.value(1),
                 figures.value(2) / 1000);
     std::fflush(stdout);
 }
@@ -343,11 +344,44 @@ double FaultIn(size_t bytes)
     return elapsed;
 }
 
+// F5 on the current table while a timer ticking every millisecond keeps an event always due:
+// the longest gap between two events that the loop hands out is the longest the window could
+// not answer. Prints it, the rows loaded and the milliseconds the load took.
+void PrintLongestFreeze(Program& program)
+{
+    TMainForm& f = program.Form();
+    QElapsedTimer clock, load;
+    double longest = 0;
+    static_cast<BenchApplication*>(qApp)->handing = [&] {
+        if (clock.isValid())
+            longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+        clock.start();
+    };
+    QTimer ticks;
+    ticks.start(1);
+    QTimer::singleShot(0, [&] {
+        load.start();
+        program.Key(116);
+    });
+    Bench::RunUntil([&] { return load.isValid() && !f.ADOQuery4->Loading(); });
+    static_cast<BenchApplication*>(qApp)->handing = nullptr;
+    std::printf("%.3f %d %.1f\n", longest, f.ADOQuery4->RecordCount(), double(load.elapsed()));
+}
+
 int RunChild(const QStringList& arguments)
 {
     const QString kind = arguments.value(0);
     const QString path = arguments.value(1);
     const QString table = arguments.value(2);
+    if (kind == QLatin1String("freeze-odbc")) {
+        // The data source and its login come from the environment, never a command line.
+        Program program(qEnvironmentVariable("DICTVIEW_ODBC_DSN"), qEnvironmentVariable("DICTVIEW_PG_USER"),
+                        qEnvironmentVariable("DICTVIEW_PG_PASSWORD"));
+        program.SelectTable(arguments.value(1));
+        QApplication::processEvents();
+        PrintLongestFreeze(program);
+        return 0;
+    }
     if (kind.endsWith(QLatin1String("-model"))) {
         ModelView baseline(path);
         if (kind == QLatin1String("first-rows-model")) {
@@ -390,24 +424,7 @@ int RunChild(const QStringList& arguments)
         std::printf("%.3f\n", UntilPaintedRows(start, f.DBGrid4->viewport(),
                                                 [&] { return f.ADOQuery4->RecordCount() > 0; }));
     } else if (kind == QLatin1String("freeze")) {
-        // A timer ticking every millisecond keeps an event always due: the longest gap between
-        // two events that the loop hands out is the longest the window could not answer.
-        QElapsedTimer clock, load;
-        double longest = 0;
-        static_cast<BenchApplication*>(qApp)->handing = [&] {
-            if (clock.isValid())
-                longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
-            clock.start();
-        };
-        QTimer ticks;
-        ticks.start(1);
-        QTimer::singleShot(0, [&] {
-            load.start();
-            program.Key(116);
-        });
-        Bench::RunUntil([&] { return load.isValid() && !f.ADOQuery4->Loading(); });
-        static_cast<BenchApplication*>(qApp)->handing = nullptr;
-        std::printf("%.3f %d %.1f\n", longest, f.ADOQuery4->RecordCount(), double(load.elapsed()));
+        PrintLongestFreeze(program);
     } else if (kind == QLatin1String("memory")) {
         const double before = Resident().first;
         program.F5();
@@ -469,10 +486,12 @@ int main(int argc, char** argv)
     if (run("first-rows"))
         MeasureFirstRows(path);
     if (run("freeze"))
-        MeasureFreeze(path);
+        MeasureFreeze("F5 longest freeze", {QStringLiteral("freeze"), path, QStringLiteral("big_5m")});
     if (run("memory"))
         MeasureMemory(path);
     if (run("server"))
-        MeasureServerF5(path);
+        MeasureServerF5(path, [](const QString& table) {
+            MeasureFreeze("F5 longest freeze ODBC", {QStringLiteral("freeze-odbc"), table});
+        });
     return 0;
 }
