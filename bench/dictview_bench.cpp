@@ -214,8 +214,8 @@ void MeasureFirstRows(const QString& path)
 void MeasureFreeze(const char* name, const QStringList& child)
 {
     const QList<double> figures = Child(child);
-    std::printf("%s: %.1f ms (%.0f rows loaded in %.1f s)\n", name, figures.value(0), figures.value(1),
-                figures.value(2) / 1000);
+    std::printf("%s: %.1f ms (%.0f rows loaded in %.1f s; after the key's own handling %.1f ms)\n", name,
+                figures.value(0), figures.value(1), figures.value(2) / 1000, figures.value(3));
     std::fflush(stdout);
 }
 
@@ -346,15 +346,23 @@ double FaultIn(size_t bytes)
 
 // F5 on the current table while a timer ticking every millisecond keeps an event always due:
 // the longest gap between two events that the loop hands out is the longest the window could
-// not answer. Prints it, the rows loaded and the milliseconds the load took.
+// not answer. Prints it, the rows loaded, the milliseconds the load took, and the longest gap
+// once the key's handler has returned.
 void PrintLongestFreeze(Program& program)
 {
     TMainForm& f = program.Form();
     QElapsedTimer clock, load;
     double longest = 0;
+    // Apart, the gaps after the key's own handling (its statements and Enter's): the load's.
+    double longestLoading = 0;
+    bool keyHandled = false;
     static_cast<BenchApplication*>(qApp)->handing = [&] {
-        if (clock.isValid())
-            longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+        if (clock.isValid()) {
+            const double gap = double(clock.nsecsElapsed()) / 1e6;
+            longest = std::max(longest, gap);
+            if (keyHandled)
+                longestLoading = std::max(longestLoading, gap);
+        }
         clock.start();
     };
     QTimer ticks;
@@ -362,10 +370,11 @@ void PrintLongestFreeze(Program& program)
     QTimer::singleShot(0, [&] {
         load.start();
         program.Key(116);
+        keyHandled = true;
     });
     Bench::RunUntil([&] { return load.isValid() && !f.ADOQuery4->Loading(); });
     static_cast<BenchApplication*>(qApp)->handing = nullptr;
-    std::printf("%.3f %d %.1f\n", longest, f.ADOQuery4->RecordCount(), double(load.elapsed()));
+    std::printf("%.3f %d %.1f %.3f\n", longest, f.ADOQuery4->RecordCount(), double(load.elapsed()), longestLoading);
 }
 
 int RunChild(const QStringList& arguments)
@@ -378,6 +387,14 @@ int RunChild(const QStringList& arguments)
         Program program(qEnvironmentVariable("DICTVIEW_ODBC_DSN"), qEnvironmentVariable("DICTVIEW_PG_USER"),
                         qEnvironmentVariable("DICTVIEW_PG_PASSWORD"));
         program.SelectTable(arguments.value(1));
+        // The content query's connection is made first, as on every F5 after a process's first:
+        // the line measures the load, not the driver's login.
+        TADOQuery& content = *program.Form().ADOQuery4;
+        content.SQLAdd(QStringLiteral("select 1"));
+        content.Open();
+        Bench::RunUntil([&] { return !content.Loading(); });
+        content.Close();
+        QApplication::processEvents();
         QApplication::processEvents();
         PrintLongestFreeze(program);
         return 0;

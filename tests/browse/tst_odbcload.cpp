@@ -20,6 +20,9 @@ constexpr int ResultRows = 1000;
 // Longer than any gap of the event loop that a load through the driver may cause, far
 // shorter than the driver's wait in these tests.
 constexpr qint64 AnswerMs = 250;
+// How soon a cancelled statement ends in the driver: far sooner than a statement of the
+// tests would end by itself, or by the connection's query timeout.
+constexpr int CancelledMs = 2000;
 
 bool WaitFor(const std::function<bool()>& done, int milliseconds = 30000)
 {
@@ -30,7 +33,8 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds = 30000)
     return done();
 }
 
-enum class Wait { Seconds, Endless };
+// A wait of a few seconds, or one longer than any test waits for it.
+enum class Wait { Seconds, Long };
 
 // A table behind a data source, and a statement of ResultRows rows over it that keeps the driver
 // busy before it gives any row: psqlODBC's default settings read the whole result inside the
@@ -166,7 +170,7 @@ private slots:
         QFETCH(Backend, backend);
         Database db(backend);
         TestSupport::ErrorBoxCapture box;
-        LoadWindow w(db.ConnectionString(), SlowStatement(backend, db, Wait::Endless));
+        LoadWindow w(db.ConnectionString(), SlowStatement(backend, db, Wait::Long));
         w.query.Open();
         QTest::qWait(300);
         QVERIFY(w.query.Loading());
@@ -180,14 +184,19 @@ private slots:
         QVERIFY(!w.query.Loading());
         QVERIFY(w.query.LoadCut());
         QCOMPARE(w.status->text(), QString("Загрузка остановлена, строк: 0"));
-        if (backend == Backend::ODBC)
-            QVERIFY(WaitFor([&] { return SleepingBackends(db) == 0; }, 5000));
-        else
+        // Well before the driver's query timeout would end the statement.
+        if (backend == Backend::ODBC) {
+            QVERIFY(WaitFor([&] { return SleepingBackends(db) == 0; }, CancelledMs));
+        } else {
             // The cancelled read lets go of the file: a writer no longer waits for it.
-            QVERIFY(WaitFor([&] {
-                return db.Connection().exec("update odbc_wait set v = 'free' where id = 1").lastError().type()
-                    == QSqlError::NoError;
-            }));
+            db.Execute("pragma busy_timeout = 0;\n");
+            QVERIFY(WaitFor(
+                [&] {
+                    return db.Connection().exec("update odbc_wait set v = 'free' where id = 1").lastError().type()
+                        == QSqlError::NoError;
+                },
+                CancelledMs));
+        }
 
         w.query.Close();
         w.query.SQLClear();
@@ -208,7 +217,7 @@ private slots:
     {
         QFETCH(Backend, backend);
         Database db(backend);
-        const QString slow = SlowStatement(backend, db, Wait::Endless);
+        const QString slow = SlowStatement(backend, db, Wait::Long);
         {
             LoadWindow w(db.ConnectionString(), slow);
             w.query.Open();

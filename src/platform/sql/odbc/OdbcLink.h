@@ -28,8 +28,8 @@ OdbcLink LinkOf(const QSqlDatabase& db);
 class OdbcStatement {
 public:
     explicit OdbcStatement(const OdbcLink& link);
-    OdbcStatement(OdbcStatement&& other) noexcept;
-    OdbcStatement& operator=(OdbcStatement&&) = delete;
+    OdbcStatement(const OdbcStatement&) = delete;
+    OdbcStatement& operator=(const OdbcStatement&) = delete;
     ~OdbcStatement();
     SQLHSTMT Handle() const { return handle_; }
 

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <utility>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -448,10 +447,6 @@ OdbcStatement::OdbcStatement(const OdbcLink& link)
         const Diagnosis diagnosis = Diagnose(SQL_HANDLE_DBC, link.connection);
         throw link.error(diagnosis.text, diagnosis.codes);
     }
-}
-
-OdbcStatement::OdbcStatement(OdbcStatement&& other) noexcept : handle_(std::exchange(other.handle_, nullptr))
-{
 }
 
 OdbcStatement::~OdbcStatement()

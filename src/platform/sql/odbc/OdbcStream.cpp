@@ -25,11 +25,12 @@ constexpr size_t HandoversAhead = 16;
 // for the driver sleeps instead of spinning, yet never waits noticeably.
 constexpr std::chrono::milliseconds WaitForRows(2);
 
-// How the driver's connection logged in, taken on the window's thread.
+// How the driver's connection logged in, taken on the window's thread. The connection's query
+// timeout bounds the window's waits on a lock; the load's run has none: its wait keeps nobody
+// waiting, Esc ends it, and a lock that would hold it up already held up the columns' run.
 struct Login {
     QString connectionString;
     SQLULEN loginTimeout = 0;
-    SQLULEN queryTimeout = 0;
     bool postgres = false;
     bool sqlite = false;
 };
@@ -37,13 +38,12 @@ struct Login {
 Login LoginOf(const QSqlDatabase& db, const OdbcLink& link)
 {
     // The string Qt's ODBC driver connects with; the data source is always a bare name.
-    Login login {QStringLiteral("DSN=") + db.databaseName(), 0, 0, link.postgres, link.sqlite};
+    Login login {QStringLiteral("DSN=") + db.databaseName(), 0, link.postgres, link.sqlite};
     if (!db.userName().isEmpty())
         login.connectionString += QStringLiteral(";UID=") + db.userName();
     if (!db.password().isEmpty())
         login.connectionString += QStringLiteral(";PWD=") + db.password();
     SQLGetConnectAttr(link.connection, SQL_ATTR_LOGIN_TIMEOUT, &login.loginTimeout, 0, nullptr);
-    SQLGetConnectAttr(link.connection, SQL_ATTR_QUERY_TIMEOUT, &login.queryTimeout, 0, nullptr);
     return login;
 }
 
@@ -70,7 +70,6 @@ public:
                   SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
             SQL_HANDLE_DBC, connection_);
         connected_ = true;
-        SQLSetConnectAttr(connection_, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(login.queryTimeout), 0);
     }
     LoadConnection(const LoadConnection&) = delete;
     LoadConnection& operator=(const LoadConnection&) = delete;
