@@ -370,6 +370,9 @@ void PrintLongestFreeze(Program& program)
     QTimer::singleShot(0, [&] {
         load.start();
         program.Key(116);
+        // The next gap counts from here; the handler's own time is one gap of its own.
+        longest = std::max(longest, double(load.nsecsElapsed()) / 1e6);
+        clock.start();
         keyHandled = true;
     });
     Bench::RunUntil([&] { return load.isValid() && !f.ADOQuery4->Loading(); });
