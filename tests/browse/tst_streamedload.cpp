@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 
@@ -128,11 +129,17 @@ struct SliceLoad {
     {
         return WaitFor([&] { return !query.Loading(); });
     }
-    // An ODBC load's rows come from a thread of their own after opening: the first of them in.
+    // An ODBC load's rows come from a thread of their own after opening: the first of them in,
+    // well before the last. The window's loop waits between two passes longer than the query
+    // waits between two news of rows, so the first slice that takes rows tells of them, and the
+    // load's thread, which reads only so far ahead of the window, has not read them all.
     void FirstRowsIn()
     {
-        while (query.Loading() && query.RecordCount() == 0)
+        constexpr int LongerThanBetweenNews = 150;
+        while (query.Loading() && query.RecordCount() == 0) {
+            QThread::msleep(LongerThanBetweenNews);
             QApplication::processEvents();
+        }
     }
     // The first column of every row shown, in the order shown.
     QList<qint64> Ids() const
@@ -490,7 +497,10 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         TestSupport::ErrorBoxCapture box;
         SliceLoad load(db.ConnectionString(), "own_changes");
         load.FirstRowsIn();
-        QVERIFY(load.query.Loading());
+        QVERIFY2(load.query.Loading(), qPrintable(QStringLiteral("%1 rows, cut %2, status %3")
+                                                      .arg(load.query.RecordCount())
+                                                      .arg(load.query.LoadCut())
+                                                      .arg(load.status.text())));
         const int before = load.query.RecordCount();
         QVERIFY(before > 0 && before < rows);
 
