@@ -245,7 +245,13 @@ void ReadRows(Handover& handover, const Login& login, const QString& sql, size_t
         throw RawError(QStringLiteral("The result's columns changed while the load began"), QString());
     for (bool more = true; more;) {
         std::unique_ptr<RecordBuffer> rows = handover.EmptyRows(int(columns));
-        more = source->Fetch(*rows, HandoverRows);
+        try {
+            more = source->Fetch(*rows, HandoverRows);
+        } catch (const EDatabaseError&) {
+            // The whole rows read before the error are kept, as any load that fails keeps them.
+            handover.Deliver(std::move(rows));
+            throw;
+        }
         if (!handover.Deliver(std::move(rows)))
             return;
     }
