@@ -150,9 +150,34 @@ void MeasureF5(const char* name, const QString& database, const QString& user, c
     Bench::Report(name, ours, base);
 }
 
+// A table of OdbcFreezeRows rows of the content table's kind, made on the server from the
+// content table's own rows, and listed in the dictionary; its name, or none.
+QString MakeFreezeTable(PGconn* connection)
+{
+    const QString table = QStringLiteral("big_2m");
+    const int copies = OdbcFreezeRows / BenchDictionary::ContentRows;
+    const QByteArray sql = QStringLiteral(
+        "drop table if exists %1;"
+        " create table %1 as select c.id + (k - 1) * %2 as id, account, amount, rate, note, description,"
+        " opened, branch from %3 c, generate_series(1, %4) k;"
+        " delete from fmt_names where t_name = '%1';"
+        " insert into fmt_names select max(t_id) + 1, '%1', 'ODBC freeze' from fmt_names;")
+                               .arg(table)
+                               .arg(BenchDictionary::ContentRows)
+                               .arg(BenchDictionary::ContentTable)
+                               .arg(copies)
+                               .toUtf8();
+    PGresult* made = PQexec(connection, sql.constData());
+    const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
+    if (!ok)
+        std::fprintf(stderr, "benchmark: %s", PQerrorMessage(connection));
+    PQclear(made);
+    return ok ? table : QString();
+}
+
 } // namespace
 
-void MeasureServerF5(const QString& dictionaryPath)
+void MeasureServerF5(const QString& dictionaryPath, const std::function<void(const QString&)>& measureOdbcFreeze)
 {
     if (qEnvironmentVariableIsEmpty("DICTVIEW_PG_URL")) {
         std::printf("F5 PostgreSQL: skipped (no server: run through scripts/bench.sh)\n");
@@ -176,6 +201,7 @@ void MeasureServerF5(const QString& dictionaryPath)
     std::printf("Copied the dictionary to PostgreSQL in %.1f s\n", copied / 1000);
     MeasureF5("F5 PostgreSQL", QString::fromUtf8(Env("DICTVIEW_PG_URL")), user, password,
               [&] { return PullWithCopy(connection); });
+    const QString freezeTable = MakeFreezeTable(connection);
     PQfinish(connection);
 
     const QString dsn = QString::fromUtf8(Env("DICTVIEW_ODBC_DSN"));
@@ -185,4 +211,8 @@ void MeasureServerF5(const QString& dictionaryPath)
     }
     const OdbcFloor floor(dsn, user, password);
     MeasureF5("F5 ODBC", dsn, user, password, [&] { return floor.Pull(ContentStatement); });
+    if (freezeTable.isEmpty())
+        std::printf("F5 longest freeze ODBC: skipped (the table could not be made on the server)\n");
+    else
+        measureOdbcFreeze(freezeTable);
 }

@@ -236,11 +236,12 @@ void MeasureFirstRows(const QString& path)
     std::fflush(stdout);
 }
 
-void MeasureFreeze(const QString& path)
+// The longest the window could not answer during one F5, measured by a child of its own.
+void MeasureFreeze(const char* name, const QStringList& child)
 {
-    const QList<double> figures = Child({QStringLiteral("freeze"), path, QStringLiteral("big_5m")});
-    std::printf("F5 longest freeze: %.1f ms (%.0f rows loaded in %.1f s)\n", figures.value(0), figures.value(1),
-                figures.value(2) / 1000);
+    const QList<double> figures = Child(child);
+    std::printf("%s: %.1f ms (%.0f rows loaded in %.1f s; after the key's own handling %.1f ms)\n", name,
+                figures.value(0), figures.value(1), figures.value(2) / 1000, figures.value(3));
     std::fflush(stdout);
 }
 
@@ -369,11 +370,64 @@ double FaultIn(size_t bytes)
     return elapsed;
 }
 
+// F5 on the current table while a timer ticking every millisecond keeps an event always due:
+// the longest gap between two events that the loop hands out is the longest the window could
+// not answer. Prints it, the rows loaded, the milliseconds the load took, and the longest gap
+// once the key's handler has returned.
+void PrintLongestFreeze(Program& program)
+{
+    TMainForm& f = program.Form();
+    QElapsedTimer clock, load;
+    double longest = 0;
+    // Apart, the gaps after the key's own handling (its statements and Enter's): the load's.
+    double longestLoading = 0;
+    bool keyHandled = false;
+    static_cast<BenchApplication*>(qApp)->handing = [&] {
+        if (clock.isValid()) {
+            const double gap = double(clock.nsecsElapsed()) / 1e6;
+            longest = std::max(longest, gap);
+            if (keyHandled)
+                longestLoading = std::max(longestLoading, gap);
+        }
+        clock.start();
+    };
+    QTimer ticks;
+    ticks.start(1);
+    QTimer::singleShot(0, [&] {
+        load.start();
+        program.Key(116);
+        // The next gap counts from here; the handler's own time is one gap of its own.
+        longest = std::max(longest, double(load.nsecsElapsed()) / 1e6);
+        clock.start();
+        keyHandled = true;
+    });
+    Bench::RunUntil([&] { return load.isValid() && !f.ADOQuery4->Loading(); });
+    static_cast<BenchApplication*>(qApp)->handing = nullptr;
+    std::printf("%.3f %d %.1f %.3f\n", longest, f.ADOQuery4->RecordCount(), double(load.elapsed()), longestLoading);
+}
+
 int RunChild(const QStringList& arguments)
 {
     const QString kind = arguments.value(0);
     const QString path = arguments.value(1);
     const QString table = arguments.value(2);
+    if (kind == QLatin1String("freeze-odbc")) {
+        // The data source and its login come from the environment, never a command line.
+        Program program(qEnvironmentVariable("DICTVIEW_ODBC_DSN"), qEnvironmentVariable("DICTVIEW_PG_USER"),
+                        qEnvironmentVariable("DICTVIEW_PG_PASSWORD"));
+        program.SelectTable(arguments.value(1));
+        // The content query's connection is made first, as on every F5 after a process's first:
+        // the line measures the load, not the driver's login.
+        TADOQuery& content = *program.Form().ADOQuery4;
+        content.SQLAdd(QStringLiteral("select 1"));
+        content.Open();
+        Bench::RunUntil([&] { return !content.Loading(); });
+        content.Close();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        PrintLongestFreeze(program);
+        return 0;
+    }
     if (kind.endsWith(QLatin1String("-model"))) {
         ModelView baseline(path);
         if (kind == QLatin1String("first-rows-model")) {
@@ -416,24 +470,7 @@ int RunChild(const QStringList& arguments)
         std::printf("%.3f\n", UntilPaintedRows(start, f.DBGrid4->viewport(),
                                                 [&] { return f.ADOQuery4->RecordCount() > 0; }));
     } else if (kind == QLatin1String("freeze")) {
-        // A timer ticking every millisecond keeps an event always due: the longest gap between
-        // two events that the loop hands out is the longest the window could not answer.
-        QElapsedTimer clock, load;
-        double longest = 0;
-        static_cast<BenchApplication*>(qApp)->handing = [&] {
-            if (clock.isValid())
-                longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
-            clock.start();
-        };
-        QTimer ticks;
-        ticks.start(1);
-        QTimer::singleShot(0, [&] {
-            load.start();
-            program.Key(116);
-        });
-        Bench::RunUntil([&] { return load.isValid() && !f.ADOQuery4->Loading(); });
-        static_cast<BenchApplication*>(qApp)->handing = nullptr;
-        std::printf("%.3f %d %.1f\n", longest, f.ADOQuery4->RecordCount(), double(load.elapsed()));
+        PrintLongestFreeze(program);
     } else if (kind == QLatin1String("memory")) {
         const double before = Resident().first;
         program.F5();
@@ -497,10 +534,12 @@ int main(int argc, char** argv)
     if (run("first-rows"))
         MeasureFirstRows(path);
     if (run("freeze"))
-        MeasureFreeze(path);
+        MeasureFreeze("F5 longest freeze", {QStringLiteral("freeze"), path, QStringLiteral("big_5m")});
     if (run("memory"))
         MeasureMemory(path);
     if (run("server"))
-        MeasureServerF5(path);
+        MeasureServerF5(path, [](const QString& table) {
+            MeasureFreeze("F5 longest freeze ODBC", {QStringLiteral("freeze-odbc"), table});
+        });
     return 0;
 }

@@ -92,120 +92,6 @@
     </message>
 </context>
 <context>
-    <name>Sql</name>
-    <message>
-        <source>Invalid PostgreSQL address: it must not hold a user or password; type the user and password into the dialog</source>
-        <translation>Ungültige PostgreSQL-Adresse: Sie darf weder Benutzer noch Passwort enthalten; geben Sie Benutzer und Passwort im Dialog ein</translation>
-    </message>
-    <message>
-        <source>Invalid data source name: an ODBC data source name cannot contain &quot;%1&quot;</source>
-        <translation>Ungültiger Datenquellenname: Ein ODBC-Datenquellenname darf „%1“ nicht enthalten</translation>
-    </message>
-    <message>
-        <source>Invalid data source name: file data sources are not supported</source>
-        <translation>Ungültiger Datenquellenname: Dateidatenquellen werden nicht unterstützt</translation>
-    </message>
-    <message>
-        <source>Gave up after waiting %1 s for data that another session holds locked: %2</source>
-        <translation>Nach %1 s Warten auf Daten, die eine andere Sitzung gesperrt hält, aufgegeben: %2</translation>
-    </message>
-    <message>
-        <source>The connection to the database was lost</source>
-        <translation>Die Verbindung zur Datenbank ist verloren gegangen</translation>
-    </message>
-    <message>
-        <source>The database reported an error but gave no message</source>
-        <translation>Die Datenbank hat einen Fehler gemeldet, aber keine Meldung geliefert</translation>
-    </message>
-    <message>
-        <source>Invalid user name: an ODBC user name cannot contain &quot;%1&quot;</source>
-        <translation>Ungültiger Benutzername: Ein ODBC-Benutzername darf „%1“ nicht enthalten</translation>
-    </message>
-    <message>
-        <source>Database file not found: %1</source>
-        <translation>Datenbankdatei nicht gefunden: %1</translation>
-    </message>
-    <message>
-        <source>Invalid PostgreSQL address: unknown sslmode &quot;%1&quot;</source>
-        <translation>Ungültige PostgreSQL-Adresse: unbekannter sslmode „%1“</translation>
-    </message>
-    <message>
-        <source>Invalid PostgreSQL address: expected postgresql://host[:port]/database</source>
-        <translation>Ungültige PostgreSQL-Adresse: erwartet wird postgresql://host[:port]/database</translation>
-    </message>
-    <message>
-        <source>The database did not answer within %1 s of connecting: %2</source>
-        <translation>Die Datenbank hat innerhalb von %1 s nach dem Verbindungsaufbau nicht geantwortet: %2</translation>
-    </message>
-    <message>
-        <source>The %1 database driver is not installed</source>
-        <translation>Der Datenbanktreiber %1 ist nicht installiert</translation>
-    </message>
-    <message>
-        <source>The %1 database driver is not supported</source>
-        <translation>Der Datenbanktreiber %1 wird nicht unterstützt</translation>
-    </message>
-    <message>
-        <source>Row %1, column %2: the ODBC driver gave a value longer than its buffer and cannot give it again whole</source>
-        <translation>Zeile %1, Spalte %2: Der ODBC-Treiber lieferte einen Wert, der länger als sein Puffer ist, und kann ihn nicht erneut vollständig liefern</translation>
-    </message>
-    <message>
-        <source>The ODBC driver reported an error without a message</source>
-        <translation>Der ODBC-Treiber hat einen Fehler ohne Meldung gemeldet</translation>
-    </message>
-    <message>
-        <source>The server sent a row of another shape than its columns</source>
-        <translation>Der Server hat eine Zeile gesendet, die nicht zu seinen Spalten passt</translation>
-    </message>
-    <message>
-        <source>decode needs an expression, a search value and a result</source>
-        <translation>decode braucht einen Ausdruck, einen Suchwert und ein Ergebnis</translation>
-    </message>
-    <message>
-        <source>No SQL statement to run</source>
-        <translation>Keine SQL-Anweisung auszuführen</translation>
-    </message>
-</context>
-<context>
-    <name>TFindDialog</name>
-    <message>
-        <source>Find</source>
-        <translation>Suchen</translation>
-    </message>
-    <message>
-        <source>Fi&amp;nd what:</source>
-        <translation>Suchen &amp;nach:</translation>
-    </message>
-    <message>
-        <source>&amp;Find Next</source>
-        <translation>&amp;Weitersuchen</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Match &amp;case</source>
-        <translation>&amp;Groß-/Kleinschreibung beachten</translation>
-    </message>
-    <message>
-        <source>Match &amp;whole word only</source>
-        <translation>Nur ganzes Wo&amp;rt suchen</translation>
-    </message>
-    <message>
-        <source>Direction</source>
-        <translation>Richtung</translation>
-    </message>
-    <message>
-        <source>&amp;Up</source>
-        <translation>&amp;Aufwärts</translation>
-    </message>
-    <message>
-        <source>&amp;Down</source>
-        <translation>A&amp;bwärts</translation>
-    </message>
-</context>
-<context>
     <name>DictionaryCheck</name>
     <message>
         <source>Байты %1–%2 перекрывают поле %3 (байты %4–%5)</source>
@@ -302,6 +188,128 @@
     <message>
         <source>Проверка остановлена</source>
         <translation>Prüfung abgebrochen</translation>
+    </message>
+</context>
+<context>
+    <name>Sql</name>
+    <message>
+        <source>Invalid PostgreSQL address: it must not hold a user or password; type the user and password into the dialog</source>
+        <translation>Ungültige PostgreSQL-Adresse: Sie darf weder Benutzer noch Passwort enthalten; geben Sie Benutzer und Passwort im Dialog ein</translation>
+    </message>
+    <message>
+        <source>Invalid data source name: an ODBC data source name cannot contain &quot;%1&quot;</source>
+        <translation>Ungültiger Datenquellenname: Ein ODBC-Datenquellenname darf „%1“ nicht enthalten</translation>
+    </message>
+    <message>
+        <source>Invalid data source name: file data sources are not supported</source>
+        <translation>Ungültiger Datenquellenname: Dateidatenquellen werden nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Gave up after waiting %1 s for data that another session holds locked: %2</source>
+        <translation>Nach %1 s Warten auf Daten, die eine andere Sitzung gesperrt hält, aufgegeben: %2</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost</source>
+        <translation>Die Verbindung zur Datenbank ist verloren gegangen</translation>
+    </message>
+    <message>
+        <source>The database reported an error but gave no message</source>
+        <translation>Die Datenbank hat einen Fehler gemeldet, aber keine Meldung geliefert</translation>
+    </message>
+    <message>
+        <source>Invalid user name: an ODBC user name cannot contain &quot;%1&quot;</source>
+        <translation>Ungültiger Benutzername: Ein ODBC-Benutzername darf „%1“ nicht enthalten</translation>
+    </message>
+    <message>
+        <source>Database file not found: %1</source>
+        <translation>Datenbankdatei nicht gefunden: %1</translation>
+    </message>
+    <message>
+        <source>Invalid PostgreSQL address: unknown sslmode &quot;%1&quot;</source>
+        <translation>Ungültige PostgreSQL-Adresse: unbekannter sslmode „%1“</translation>
+    </message>
+    <message>
+        <source>Invalid PostgreSQL address: expected postgresql://host[:port]/database</source>
+        <translation>Ungültige PostgreSQL-Adresse: erwartet wird postgresql://host[:port]/database</translation>
+    </message>
+    <message>
+        <source>The database did not answer within %1 s of connecting: %2</source>
+        <translation>Die Datenbank hat innerhalb von %1 s nach dem Verbindungsaufbau nicht geantwortet: %2</translation>
+    </message>
+    <message>
+        <source>The %1 database driver is not installed</source>
+        <translation>Der Datenbanktreiber %1 ist nicht installiert</translation>
+    </message>
+    <message>
+        <source>The %1 database driver is not supported</source>
+        <translation>Der Datenbanktreiber %1 wird nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2: the ODBC driver gave a value longer than its buffer and cannot give it again whole</source>
+        <translation>Zeile %1, Spalte %2: Der ODBC-Treiber lieferte einen Wert, der länger als sein Puffer ist, und kann ihn nicht erneut vollständig liefern</translation>
+    </message>
+    <message>
+        <source>The ODBC driver reported an error without a message</source>
+        <translation>Der ODBC-Treiber hat einen Fehler ohne Meldung gemeldet</translation>
+    </message>
+    <message>
+        <source>The server sent a row of another shape than its columns</source>
+        <translation>Der Server hat eine Zeile gesendet, die nicht zu seinen Spalten passt</translation>
+    </message>
+    <message>
+        <source>decode needs an expression, a search value and a result</source>
+        <translation>decode braucht einen Ausdruck, einen Suchwert und ein Ergebnis</translation>
+    </message>
+    <message>
+        <source>No SQL statement to run</source>
+        <translation>Keine SQL-Anweisung auszuführen</translation>
+    </message>
+    <message>
+        <source>The ODBC driver manager cannot make a connection</source>
+        <translation>Der ODBC-Treibermanager kann keine Verbindung herstellen</translation>
+    </message>
+    <message>
+        <source>The result&apos;s columns changed while the load began</source>
+        <translation>Die Spalten des Ergebnisses haben sich geändert, während das Laden begann</translation>
+    </message>
+</context>
+<context>
+    <name>TFindDialog</name>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>Suchen &amp;nach:</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>&amp;Weitersuchen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>&amp;Groß-/Kleinschreibung beachten</translation>
+    </message>
+    <message>
+        <source>Match &amp;whole word only</source>
+        <translation>Nur ganzes Wo&amp;rt suchen</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Richtung</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>&amp;Aufwärts</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>A&amp;bwärts</translation>
     </message>
 </context>
 </TS>

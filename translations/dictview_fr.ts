@@ -92,120 +92,6 @@
     </message>
 </context>
 <context>
-    <name>Sql</name>
-    <message>
-        <source>Invalid PostgreSQL address: it must not hold a user or password; type the user and password into the dialog</source>
-        <translation>Adresse PostgreSQL non valide : elle ne doit contenir ni utilisateur ni mot de passe ; saisissez l’utilisateur et le mot de passe dans la boîte de dialogue</translation>
-    </message>
-    <message>
-        <source>Invalid data source name: an ODBC data source name cannot contain &quot;%1&quot;</source>
-        <translation>Nom de source de données non valide : un nom de source de données ODBC ne peut pas contenir « %1 »</translation>
-    </message>
-    <message>
-        <source>Invalid data source name: file data sources are not supported</source>
-        <translation>Nom de source de données non valide : les sources de données fichier ne sont pas prises en charge</translation>
-    </message>
-    <message>
-        <source>Gave up after waiting %1 s for data that another session holds locked: %2</source>
-        <translation>Abandon après %1 s d’attente de données verrouillées par une autre session : %2</translation>
-    </message>
-    <message>
-        <source>The connection to the database was lost</source>
-        <translation>La connexion à la base de données a été perdue</translation>
-    </message>
-    <message>
-        <source>The database reported an error but gave no message</source>
-        <translation>La base de données a signalé une erreur sans message</translation>
-    </message>
-    <message>
-        <source>Invalid user name: an ODBC user name cannot contain &quot;%1&quot;</source>
-        <translation>Nom d’utilisateur non valide : un nom d’utilisateur ODBC ne peut pas contenir « %1 »</translation>
-    </message>
-    <message>
-        <source>Database file not found: %1</source>
-        <translation>Fichier de base de données introuvable : %1</translation>
-    </message>
-    <message>
-        <source>Invalid PostgreSQL address: unknown sslmode &quot;%1&quot;</source>
-        <translation>Adresse PostgreSQL non valide : sslmode « %1 » inconnu</translation>
-    </message>
-    <message>
-        <source>Invalid PostgreSQL address: expected postgresql://host[:port]/database</source>
-        <translation>Adresse PostgreSQL non valide : forme attendue postgresql://host[:port]/database</translation>
-    </message>
-    <message>
-        <source>The database did not answer within %1 s of connecting: %2</source>
-        <translation>La base de données n’a pas répondu dans les %1 s suivant la connexion : %2</translation>
-    </message>
-    <message>
-        <source>The %1 database driver is not installed</source>
-        <translation>Le pilote de base de données %1 n’est pas installé</translation>
-    </message>
-    <message>
-        <source>The %1 database driver is not supported</source>
-        <translation>Le pilote de base de données %1 n’est pas pris en charge</translation>
-    </message>
-    <message>
-        <source>Row %1, column %2: the ODBC driver gave a value longer than its buffer and cannot give it again whole</source>
-        <translation>Ligne %1, colonne %2 : le pilote ODBC a fourni une valeur plus longue que son tampon et ne peut pas la fournir à nouveau en entier</translation>
-    </message>
-    <message>
-        <source>The ODBC driver reported an error without a message</source>
-        <translation>Le pilote ODBC a signalé une erreur sans message</translation>
-    </message>
-    <message>
-        <source>The server sent a row of another shape than its columns</source>
-        <translation>Le serveur a envoyé une ligne dont la forme ne correspond pas à ses colonnes</translation>
-    </message>
-    <message>
-        <source>decode needs an expression, a search value and a result</source>
-        <translation>decode attend une expression, une valeur recherchée et un résultat</translation>
-    </message>
-    <message>
-        <source>No SQL statement to run</source>
-        <translation>Aucune instruction SQL à exécuter</translation>
-    </message>
-</context>
-<context>
-    <name>TFindDialog</name>
-    <message>
-        <source>Find</source>
-        <translation>Rechercher</translation>
-    </message>
-    <message>
-        <source>Fi&amp;nd what:</source>
-        <translation>&amp;Rechercher :</translation>
-    </message>
-    <message>
-        <source>&amp;Find Next</source>
-        <translation>&amp;Suivant</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Annuler</translation>
-    </message>
-    <message>
-        <source>Match &amp;case</source>
-        <translation>Respecter la &amp;casse</translation>
-    </message>
-    <message>
-        <source>Match &amp;whole word only</source>
-        <translation>Mot &amp;entier uniquement</translation>
-    </message>
-    <message>
-        <source>Direction</source>
-        <translation>Direction</translation>
-    </message>
-    <message>
-        <source>&amp;Up</source>
-        <translation>Vers le &amp;haut</translation>
-    </message>
-    <message>
-        <source>&amp;Down</source>
-        <translation>Vers le &amp;bas</translation>
-    </message>
-</context>
-<context>
     <name>DictionaryCheck</name>
     <message>
         <source>Байты %1–%2 перекрывают поле %3 (байты %4–%5)</source>
@@ -302,6 +188,128 @@
     <message>
         <source>Проверка остановлена</source>
         <translation>Vérification interrompue</translation>
+    </message>
+</context>
+<context>
+    <name>Sql</name>
+    <message>
+        <source>Invalid PostgreSQL address: it must not hold a user or password; type the user and password into the dialog</source>
+        <translation>Adresse PostgreSQL non valide : elle ne doit contenir ni utilisateur ni mot de passe ; saisissez l’utilisateur et le mot de passe dans la boîte de dialogue</translation>
+    </message>
+    <message>
+        <source>Invalid data source name: an ODBC data source name cannot contain &quot;%1&quot;</source>
+        <translation>Nom de source de données non valide : un nom de source de données ODBC ne peut pas contenir « %1 »</translation>
+    </message>
+    <message>
+        <source>Invalid data source name: file data sources are not supported</source>
+        <translation>Nom de source de données non valide : les sources de données fichier ne sont pas prises en charge</translation>
+    </message>
+    <message>
+        <source>Gave up after waiting %1 s for data that another session holds locked: %2</source>
+        <translation>Abandon après %1 s d’attente de données verrouillées par une autre session : %2</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost</source>
+        <translation>La connexion à la base de données a été perdue</translation>
+    </message>
+    <message>
+        <source>The database reported an error but gave no message</source>
+        <translation>La base de données a signalé une erreur sans message</translation>
+    </message>
+    <message>
+        <source>Invalid user name: an ODBC user name cannot contain &quot;%1&quot;</source>
+        <translation>Nom d’utilisateur non valide : un nom d’utilisateur ODBC ne peut pas contenir « %1 »</translation>
+    </message>
+    <message>
+        <source>Database file not found: %1</source>
+        <translation>Fichier de base de données introuvable : %1</translation>
+    </message>
+    <message>
+        <source>Invalid PostgreSQL address: unknown sslmode &quot;%1&quot;</source>
+        <translation>Adresse PostgreSQL non valide : sslmode « %1 » inconnu</translation>
+    </message>
+    <message>
+        <source>Invalid PostgreSQL address: expected postgresql://host[:port]/database</source>
+        <translation>Adresse PostgreSQL non valide : forme attendue postgresql://host[:port]/database</translation>
+    </message>
+    <message>
+        <source>The database did not answer within %1 s of connecting: %2</source>
+        <translation>La base de données n’a pas répondu dans les %1 s suivant la connexion : %2</translation>
+    </message>
+    <message>
+        <source>The %1 database driver is not installed</source>
+        <translation>Le pilote de base de données %1 n’est pas installé</translation>
+    </message>
+    <message>
+        <source>The %1 database driver is not supported</source>
+        <translation>Le pilote de base de données %1 n’est pas pris en charge</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2: the ODBC driver gave a value longer than its buffer and cannot give it again whole</source>
+        <translation>Ligne %1, colonne %2 : le pilote ODBC a fourni une valeur plus longue que son tampon et ne peut pas la fournir à nouveau en entier</translation>
+    </message>
+    <message>
+        <source>The ODBC driver reported an error without a message</source>
+        <translation>Le pilote ODBC a signalé une erreur sans message</translation>
+    </message>
+    <message>
+        <source>The server sent a row of another shape than its columns</source>
+        <translation>Le serveur a envoyé une ligne dont la forme ne correspond pas à ses colonnes</translation>
+    </message>
+    <message>
+        <source>decode needs an expression, a search value and a result</source>
+        <translation>decode attend une expression, une valeur recherchée et un résultat</translation>
+    </message>
+    <message>
+        <source>No SQL statement to run</source>
+        <translation>Aucune instruction SQL à exécuter</translation>
+    </message>
+    <message>
+        <source>The ODBC driver manager cannot make a connection</source>
+        <translation>Le gestionnaire de pilotes ODBC ne peut pas établir de connexion</translation>
+    </message>
+    <message>
+        <source>The result&apos;s columns changed while the load began</source>
+        <translation>Les colonnes du résultat ont changé pendant le début du chargement</translation>
+    </message>
+</context>
+<context>
+    <name>TFindDialog</name>
+    <message>
+        <source>Find</source>
+        <translation>Rechercher</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>&amp;Rechercher :</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>&amp;Suivant</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>Respecter la &amp;casse</translation>
+    </message>
+    <message>
+        <source>Match &amp;whole word only</source>
+        <translation>Mot &amp;entier uniquement</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Direction</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>Vers le &amp;haut</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>Vers le &amp;bas</translation>
     </message>
 </context>
 </TS>

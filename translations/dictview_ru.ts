@@ -92,6 +92,105 @@
     </message>
 </context>
 <context>
+    <name>DictionaryCheck</name>
+    <message>
+        <source>«%1» не годится как имя таблицы</source>
+        <translation>«%1» не годится как имя таблицы</translation>
+    </message>
+    <message>
+        <source>соединение с базой данных прервано</source>
+        <translation>соединение с базой данных прервано</translation>
+    </message>
+    <message>
+        <source>Таблица</source>
+        <translation>Таблица</translation>
+    </message>
+    <message>
+        <source>Поле</source>
+        <translation>Поле</translation>
+    </message>
+    <message>
+        <source>Нарушение</source>
+        <translation>Нарушение</translation>
+    </message>
+    <message>
+        <source>Проверка словаря</source>
+        <translation>Проверка словаря</translation>
+    </message>
+    <message>
+        <source>Прочитано строк словаря: %1</source>
+        <translation>Прочитано строк словаря: %1</translation>
+    </message>
+    <message>
+        <source>Проверено таблиц: %1 из %2, нарушений: %3</source>
+        <translation>Проверено таблиц: %1 из %2, нарушений: %3</translation>
+    </message>
+    <message>
+        <source>(Esc прерывает)</source>
+        <translation>(Esc прерывает)</translation>
+    </message>
+    <message>
+        <source>Проверка остановлена</source>
+        <translation>Проверка остановлена</translation>
+    </message>
+    <message>
+        <source>Байты %1–%2 перекрывают поле %3 (байты %4–%5)</source>
+        <translation>Байты %1–%2 перекрывают поле %3 (байты %4–%5)</translation>
+    </message>
+    <message>
+        <source>Пропуск %1 байт между полем %2 и этим полем</source>
+        <translation>Пропуск %1 байт между полем %2 и этим полем</translation>
+    </message>
+    <message>
+        <source>Размер не задан или не целое число</source>
+        <translation>Размер не задан или не целое число</translation>
+    </message>
+    <message>
+        <source>Отрицательный размер %1</source>
+        <translation>Отрицательный размер %1</translation>
+    </message>
+    <message>
+        <source>Смещение не задано или не целое число</source>
+        <translation>Смещение не задано или не целое число</translation>
+    </message>
+    <message>
+        <source>Отрицательное смещение %1</source>
+        <translation>Отрицательное смещение %1</translation>
+    </message>
+    <message>
+        <source>Поле с тем же именем уже описано</source>
+        <translation>Поле с тем же именем уже описано</translation>
+    </message>
+    <message>
+        <source>Ключ %1: поле сегмента не описано в этой таблице</source>
+        <translation>Ключ %1: поле сегмента не описано в этой таблице</translation>
+    </message>
+    <message>
+        <source>Ключ %1: второй сегмент по тому же полю</source>
+        <translation>Ключ %1: второй сегмент по тому же полю</translation>
+    </message>
+    <message>
+        <source>Таблицы %1 нет в базе данных</source>
+        <translation>Таблицы %1 нет в базе данных</translation>
+    </message>
+    <message>
+        <source>Не удалось прочитать каталог базы данных: %1</source>
+        <translation>Не удалось прочитать каталог базы данных: %1</translation>
+    </message>
+    <message>
+        <source>В таблице %1 нет такого столбца</source>
+        <translation>В таблице %1 нет такого столбца</translation>
+    </message>
+    <message>
+        <source>Столбец %1 не описан в словаре</source>
+        <translation>Столбец %1 не описан в словаре</translation>
+    </message>
+    <message>
+        <source>Нарушений описания: %1</source>
+        <translation>Нарушений описания: %1</translation>
+    </message>
+</context>
+<context>
     <name>Sql</name>
     <message>
         <source>Invalid PostgreSQL address: it must not hold a user or password; type the user and password into the dialog</source>
@@ -164,6 +263,14 @@
     <message>
         <source>No SQL statement to run</source>
         <translation>Нет SQL-оператора для выполнения</translation>
+    </message>
+    <message>
+        <source>The ODBC driver manager cannot make a connection</source>
+        <translation>Диспетчер драйверов ODBC не может установить соединение</translation>
+    </message>
+    <message>
+        <source>The result&apos;s columns changed while the load began</source>
+        <translation>Столбцы результата изменились, пока начиналась загрузка</translation>
     </message>
 </context>
 <context>

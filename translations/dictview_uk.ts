@@ -92,120 +92,6 @@
     </message>
 </context>
 <context>
-    <name>Sql</name>
-    <message>
-        <source>Invalid PostgreSQL address: it must not hold a user or password; type the user and password into the dialog</source>
-        <translation>Неприпустима адреса PostgreSQL: у ній не має бути користувача й пароля; введіть користувача й пароль у діалозі</translation>
-    </message>
-    <message>
-        <source>Invalid data source name: an ODBC data source name cannot contain &quot;%1&quot;</source>
-        <translation>Неприпустиме ім’я джерела даних: ім’я джерела даних ODBC не може містити «%1»</translation>
-    </message>
-    <message>
-        <source>Invalid data source name: file data sources are not supported</source>
-        <translation>Неприпустиме ім’я джерела даних: файлові джерела даних не підтримуються</translation>
-    </message>
-    <message>
-        <source>Gave up after waiting %1 s for data that another session holds locked: %2</source>
-        <translation>Очікування даних, заблокованих іншим сеансом, припинено через %1 с: %2</translation>
-    </message>
-    <message>
-        <source>The connection to the database was lost</source>
-        <translation>З’єднання з базою даних втрачено</translation>
-    </message>
-    <message>
-        <source>The database reported an error but gave no message</source>
-        <translation>База даних повідомила про помилку, але без тексту</translation>
-    </message>
-    <message>
-        <source>Invalid user name: an ODBC user name cannot contain &quot;%1&quot;</source>
-        <translation>Неприпустиме ім’я користувача: ім’я користувача ODBC не може містити «%1»</translation>
-    </message>
-    <message>
-        <source>Database file not found: %1</source>
-        <translation>Файл бази даних не знайдено: %1</translation>
-    </message>
-    <message>
-        <source>Invalid PostgreSQL address: unknown sslmode &quot;%1&quot;</source>
-        <translation>Неприпустима адреса PostgreSQL: невідомий sslmode «%1»</translation>
-    </message>
-    <message>
-        <source>Invalid PostgreSQL address: expected postgresql://host[:port]/database</source>
-        <translation>Неприпустима адреса PostgreSQL: очікується postgresql://host[:port]/database</translation>
-    </message>
-    <message>
-        <source>The database did not answer within %1 s of connecting: %2</source>
-        <translation>База даних не відповіла протягом %1 с після підключення: %2</translation>
-    </message>
-    <message>
-        <source>The %1 database driver is not installed</source>
-        <translation>Драйвер бази даних %1 не встановлено</translation>
-    </message>
-    <message>
-        <source>The %1 database driver is not supported</source>
-        <translation>Драйвер бази даних %1 не підтримується</translation>
-    </message>
-    <message>
-        <source>Row %1, column %2: the ODBC driver gave a value longer than its buffer and cannot give it again whole</source>
-        <translation>Рядок %1, стовпець %2: драйвер ODBC видав значення, довше за буфер, і не може видати його повторно цілим</translation>
-    </message>
-    <message>
-        <source>The ODBC driver reported an error without a message</source>
-        <translation>Драйвер ODBC повідомив про помилку без тексту</translation>
-    </message>
-    <message>
-        <source>The server sent a row of another shape than its columns</source>
-        <translation>Сервер надіслав рядок, що не відповідає за формою його стовпцям</translation>
-    </message>
-    <message>
-        <source>decode needs an expression, a search value and a result</source>
-        <translation>decode потребує вираз, шукане значення і результат</translation>
-    </message>
-    <message>
-        <source>No SQL statement to run</source>
-        <translation>Немає SQL-оператора для виконання</translation>
-    </message>
-</context>
-<context>
-    <name>TFindDialog</name>
-    <message>
-        <source>Find</source>
-        <translation>Знайти</translation>
-    </message>
-    <message>
-        <source>Fi&amp;nd what:</source>
-        <translation>&amp;Що шукати:</translation>
-    </message>
-    <message>
-        <source>&amp;Find Next</source>
-        <translation>&amp;Знайти далі</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Скасувати</translation>
-    </message>
-    <message>
-        <source>Match &amp;case</source>
-        <translation>З &amp;урахуванням регістру</translation>
-    </message>
-    <message>
-        <source>Match &amp;whole word only</source>
-        <translation>Лише &amp;ціле слово</translation>
-    </message>
-    <message>
-        <source>Direction</source>
-        <translation>Напрямок</translation>
-    </message>
-    <message>
-        <source>&amp;Up</source>
-        <translation>&amp;Вгору</translation>
-    </message>
-    <message>
-        <source>&amp;Down</source>
-        <translation>В&amp;низ</translation>
-    </message>
-</context>
-<context>
     <name>DictionaryCheck</name>
     <message>
         <source>Байты %1–%2 перекрывают поле %3 (байты %4–%5)</source>
@@ -302,6 +188,128 @@
     <message>
         <source>Проверка остановлена</source>
         <translation>Перевірку зупинено</translation>
+    </message>
+</context>
+<context>
+    <name>Sql</name>
+    <message>
+        <source>Invalid PostgreSQL address: it must not hold a user or password; type the user and password into the dialog</source>
+        <translation>Неприпустима адреса PostgreSQL: у ній не має бути користувача й пароля; введіть користувача й пароль у діалозі</translation>
+    </message>
+    <message>
+        <source>Invalid data source name: an ODBC data source name cannot contain &quot;%1&quot;</source>
+        <translation>Неприпустиме ім’я джерела даних: ім’я джерела даних ODBC не може містити «%1»</translation>
+    </message>
+    <message>
+        <source>Invalid data source name: file data sources are not supported</source>
+        <translation>Неприпустиме ім’я джерела даних: файлові джерела даних не підтримуються</translation>
+    </message>
+    <message>
+        <source>Gave up after waiting %1 s for data that another session holds locked: %2</source>
+        <translation>Очікування даних, заблокованих іншим сеансом, припинено через %1 с: %2</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost</source>
+        <translation>З’єднання з базою даних втрачено</translation>
+    </message>
+    <message>
+        <source>The database reported an error but gave no message</source>
+        <translation>База даних повідомила про помилку, але без тексту</translation>
+    </message>
+    <message>
+        <source>Invalid user name: an ODBC user name cannot contain &quot;%1&quot;</source>
+        <translation>Неприпустиме ім’я користувача: ім’я користувача ODBC не може містити «%1»</translation>
+    </message>
+    <message>
+        <source>Database file not found: %1</source>
+        <translation>Файл бази даних не знайдено: %1</translation>
+    </message>
+    <message>
+        <source>Invalid PostgreSQL address: unknown sslmode &quot;%1&quot;</source>
+        <translation>Неприпустима адреса PostgreSQL: невідомий sslmode «%1»</translation>
+    </message>
+    <message>
+        <source>Invalid PostgreSQL address: expected postgresql://host[:port]/database</source>
+        <translation>Неприпустима адреса PostgreSQL: очікується postgresql://host[:port]/database</translation>
+    </message>
+    <message>
+        <source>The database did not answer within %1 s of connecting: %2</source>
+        <translation>База даних не відповіла протягом %1 с після підключення: %2</translation>
+    </message>
+    <message>
+        <source>The %1 database driver is not installed</source>
+        <translation>Драйвер бази даних %1 не встановлено</translation>
+    </message>
+    <message>
+        <source>The %1 database driver is not supported</source>
+        <translation>Драйвер бази даних %1 не підтримується</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2: the ODBC driver gave a value longer than its buffer and cannot give it again whole</source>
+        <translation>Рядок %1, стовпець %2: драйвер ODBC видав значення, довше за буфер, і не може видати його повторно цілим</translation>
+    </message>
+    <message>
+        <source>The ODBC driver reported an error without a message</source>
+        <translation>Драйвер ODBC повідомив про помилку без тексту</translation>
+    </message>
+    <message>
+        <source>The server sent a row of another shape than its columns</source>
+        <translation>Сервер надіслав рядок, що не відповідає за формою його стовпцям</translation>
+    </message>
+    <message>
+        <source>decode needs an expression, a search value and a result</source>
+        <translation>decode потребує вираз, шукане значення і результат</translation>
+    </message>
+    <message>
+        <source>No SQL statement to run</source>
+        <translation>Немає SQL-оператора для виконання</translation>
+    </message>
+    <message>
+        <source>The ODBC driver manager cannot make a connection</source>
+        <translation>Диспетчер драйверів ODBC не може встановити з’єднання</translation>
+    </message>
+    <message>
+        <source>The result&apos;s columns changed while the load began</source>
+        <translation>Стовпці результату змінилися, поки починалося завантаження</translation>
+    </message>
+</context>
+<context>
+    <name>TFindDialog</name>
+    <message>
+        <source>Find</source>
+        <translation>Знайти</translation>
+    </message>
+    <message>
+        <source>Fi&amp;nd what:</source>
+        <translation>&amp;Що шукати:</translation>
+    </message>
+    <message>
+        <source>&amp;Find Next</source>
+        <translation>&amp;Знайти далі</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Скасувати</translation>
+    </message>
+    <message>
+        <source>Match &amp;case</source>
+        <translation>З &amp;урахуванням регістру</translation>
+    </message>
+    <message>
+        <source>Match &amp;whole word only</source>
+        <translation>Лише &amp;ціле слово</translation>
+    </message>
+    <message>
+        <source>Direction</source>
+        <translation>Напрямок</translation>
+    </message>
+    <message>
+        <source>&amp;Up</source>
+        <translation>&amp;Вгору</translation>
+    </message>
+    <message>
+        <source>&amp;Down</source>
+        <translation>В&amp;низ</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 
@@ -90,7 +91,7 @@ enum class Key { RowNumber, Integer, GroupAndInteger };
 // is (группа, id): a group of a hundred ids whose name alternates in case, so that only the
 // key's own collation (nocase, not the column's) puts the groups, and so the ids, in order,
 // and pages end inside groups.
-QString SliceTableSql(const QString& name, Key key = Key::RowNumber)
+QString SliceTableSql(const QString& name, Key key = Key::RowNumber, int rows = SliceRows)
 {
     const QString columns[] = {
         QStringLiteral("id integer primary key, v varchar(20))"),
@@ -106,7 +107,7 @@ QString SliceTableSql(const QString& name, Key key = Key::RowNumber)
                           "insert into %1 with recursive n(i) as (select 1 union all select i + 1 from n"
                           " where i < %3) select i, 'v' || i%4 from n;\n")
         .arg(QuotedName(name), columns[int(key)])
-        .arg(SliceRows)
+        .arg(rows)
         .arg(group);
 }
 
@@ -127,6 +128,18 @@ struct SliceLoad {
     bool Loaded()
     {
         return WaitFor([&] { return !query.Loading(); });
+    }
+    // An ODBC load's rows come from a thread of their own after opening: the first of them in,
+    // well before the last. The window's loop waits between two passes longer than the query
+    // waits between two news of rows, so the first slice that takes rows tells of them, and the
+    // load's thread, which reads only so far ahead of the window, has not read them all.
+    void FirstRowsIn()
+    {
+        constexpr int LongerThanBetweenNews = 150;
+        while (query.Loading() && query.RecordCount() == 0) {
+            QThread::msleep(LongerThanBetweenNews);
+            QApplication::processEvents();
+        }
     }
     // The first column of every row shown, in the order shown.
     QList<qint64> Ids() const
@@ -447,44 +460,53 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
 
     // The user inserts a row and re-keys another, through the grid's own query, while the
     // load still runs: each shows once, and the count is the table's.
+    // Through ODBC the rows are taken as fast as the window can copy them once the driver has
+    // them, so the table is big enough for the load to run on after its first rows.
     void ownChangesShowOnce_data()
     {
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<Journal>("journal");
         QTest::addColumn<Key>("key");
-        QTest::newRow("sqlite wal") << Backend::SQLite << Journal::Wal << Key::RowNumber;
-        QTest::newRow("sqlite rollback") << Backend::SQLite << Journal::Rollback << Key::RowNumber;
-        QTest::newRow("sqlite rollback, no row numbers") << Backend::SQLite << Journal::Rollback << Key::Integer;
+        QTest::addColumn<int>("rows");
+        QTest::newRow("sqlite wal") << Backend::SQLite << Journal::Wal << Key::RowNumber << SliceRows;
+        QTest::newRow("sqlite rollback") << Backend::SQLite << Journal::Rollback << Key::RowNumber << SliceRows;
+        QTest::newRow("sqlite rollback, no row numbers")
+            << Backend::SQLite << Journal::Rollback << Key::Integer << SliceRows;
         QTest::newRow("sqlite rollback, two-column key")
-            << Backend::SQLite << Journal::Rollback << Key::GroupAndInteger;
-        QTest::newRow("qpsql") << Backend::QPSQL << Journal::Rollback << Key::RowNumber;
-        QTest::newRow("odbc") << Backend::ODBC << Journal::Rollback << Key::RowNumber;
-        QTest::newRow("odbc-sqlite") << Backend::OdbcSqlite << Journal::Rollback << Key::RowNumber;
+            << Backend::SQLite << Journal::Rollback << Key::GroupAndInteger << SliceRows;
+        QTest::newRow("qpsql") << Backend::QPSQL << Journal::Rollback << Key::RowNumber << SliceRows;
+        QTest::newRow("odbc") << Backend::ODBC << Journal::Rollback << Key::RowNumber << BigRows;
+        QTest::newRow("odbc-sqlite") << Backend::OdbcSqlite << Journal::Rollback << Key::RowNumber << BigRows;
     }
     void ownChangesShowOnce()
     {
         QFETCH(Backend, backend);
         QFETCH(Journal, journal);
         QFETCH(Key, key);
+        QFETCH(int, rows);
         Database db(backend);
         if (journal == Journal::Wal)
             db.Execute("pragma journal_mode = wal;\n");
-        QString setup = SliceTableSql("own_changes", key);
+        QString setup = SliceTableSql("own_changes", key, rows);
         if (backend == Backend::QPSQL || backend == Backend::ODBC)
             setup = QStringLiteral("drop table if exists own_changes;\n"
                                    "create table own_changes(id bigint primary key, v varchar(20));\n"
                                    "insert into own_changes select g, 'v' || g from generate_series(1, %1) g;\n")
-                        .arg(SliceRows);
+                        .arg(rows);
         db.Execute(setup);
         TestSupport::ErrorBoxCapture box;
         SliceLoad load(db.ConnectionString(), "own_changes");
-        QVERIFY(load.query.Loading());
+        load.FirstRowsIn();
+        QVERIFY2(load.query.Loading(), qPrintable(QStringLiteral("%1 rows, cut %2, status %3")
+                                                      .arg(load.query.RecordCount())
+                                                      .arg(load.query.LoadCut())
+                                                      .arg(load.status.text())));
         const int before = load.query.RecordCount();
-        QVERIFY(before < SliceRows);
+        QVERIFY(before > 0 && before < rows);
 
         // Beyond the rows read so far, where a read that sees its own writes would meet them.
         load.query.Insert();
-        load.query.Fields(0)->SetAsString("5000");
+        load.query.Fields(0)->SetAsString(QString::number(rows * 5));
         load.query.Fields(1)->SetAsString("mine");
         // Groups past the last; the second in a case that only the key's collation files in order.
         const bool grouped = key == Key::GroupAndInteger;
@@ -493,7 +515,7 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         load.query.Post();
         load.query.SetRecNo(2);
         QCOMPARE(load.query.Fields(0)->AsString(), QString("1"));
-        load.query.Fields(0)->SetAsString("6000");
+        load.query.Fields(0)->SetAsString(QString::number(rows * 6));
         if (grouped)
             load.query.Fields(2)->SetAsString("G60");
         load.query.Post();
@@ -508,8 +530,8 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         for (const QStringList& row : db.Read("select id from own_changes order by id"))
             stored << row.at(0).toLongLong();
         QCOMPARE(shown, stored);
-        QCOMPARE(stored.size(), SliceRows + 1);
-        QCOMPARE(load.status.text(), QStringLiteral("Строк: %1").arg(SliceRows + 1));
+        QCOMPARE(stored.size(), rows + 1);
+        QCOMPARE(load.status.text(), QStringLiteral("Строк: %1").arg(rows + 1));
     }
 };
 

@@ -318,6 +318,8 @@ private slots:
 
         RestartServer();
         TestSupport::PressKey(f, Qt::Key_F5);
+        // Through ODBC the rows come from a load of their own after the key.
+        QVERIFY(QTest::qWaitFor([&] { return !f.ADOQuery4->Loading(); }));
         QVERIFY2(box.Texts().isEmpty(), qPrintable(box.Texts().join(" | ")));
         QCOMPARE(TestSupport::Column(f.DBGrid4, 0), QStringList{"40702810000000000001"});
 

@@ -17,7 +17,15 @@ void TADOQuery::StartLoad(QSqlDatabase& db)
 {
     loading_ = ResultLoader::StartStream(db, StatementText(), buffer_);
     columns_ = loading_->Columns();
-    if (Fetch(FirstRows))
+    bool more = false;
+    try {
+        more = Fetch(FirstRows);
+    } catch (const EDatabaseError&) {
+        // The open fails, and no load of a closed query goes on.
+        loading_.reset();
+        throw;
+    }
+    if (more)
         loadTimer_.start();
     else
         loading_.reset();

@@ -312,6 +312,16 @@ void RecordBuffer::AppendText(QStringView text, Kind kind)
     CellAppended(header + length);
 }
 
+void RecordBuffer::AppendRow(const RecordBuffer& from, int row)
+{
+    const char* begin = from.RowAt(row);
+    const Cell last = from.CellAt(row, from.columns_ - 1);
+    const std::uint64_t ref = StoreRow(QByteArrayView(begin, last.at + last.size - begin));
+    if (rowCount_ == rowCapacity_)
+        GrowIndex();
+    rows_[rowCount_++] = ref;
+}
+
 const char* RecordBuffer::RowAt(int row) const
 {
     const std::uint64_t ref = rows_[row];

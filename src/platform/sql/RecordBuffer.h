@@ -36,6 +36,8 @@ public:
     void AppendReal(double v);
     void AppendUtf8(QByteArrayView utf8, Kind kind = Kind::Text);
     void AppendText(QStringView text, Kind kind);
+    // A whole row of another buffer of as many columns, as it stands there.
+    void AppendRow(const RecordBuffer& from, int row);
 
     Kind KindAt(int row, int column) const;
     std::int64_t IntegerAt(int row, int column) const;

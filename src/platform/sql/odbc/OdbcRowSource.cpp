@@ -5,6 +5,7 @@
 #include "platform/sql/Dialect.h"
 #include "platform/sql/NativeHandles.h"
 #include "platform/sql/RowSource.h"
+#include "platform/sql/odbc/OdbcLink.h"
 #include "platform/sql/odbc/OdbcValues.h"
 
 #include <QCoreApplication>
@@ -20,24 +21,29 @@ using namespace OdbcReads;
 
 namespace {
 
+// How far a row source goes when it is made: a run, or only as far as its columns are known.
+enum class Step { Run, Describe };
+
 // A statement of its own on the ODBC driver's connection, whole numbers read as integers and
 // every other value as the driver's text: the driver's QVariants would turn decimals into
 // doubles and timestamps into milliseconds.
 class OdbcRowSource : public RowSource {
 public:
-    OdbcRowSource(QSqlDatabase& db, const QString& sql, const QVariantList& values) : db_(db)
+    OdbcRowSource(const OdbcLink& link, SQLHSTMT statement, const QString& sql, const QVariantList& values, Step step)
+        : link_(link), stmt_(statement)
     {
-        SQLHDBC connection = NativeHandles::OdbcHandle(db);
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement_.handle)))
-            throw Diagnostics(SQL_HANDLE_DBC, connection, db);
         parameters_.reserve(size_t(values.size()));
         for (int i = 0; i < values.size(); ++i)
             Bind(SQLUSMALLINT(i + 1), values[i]);
         // The SQLite ODBC driver gives a double only as its text in 15 significant digits, so
         // two different doubles may read alike.
-        doublesRounded_ = Dialect::IsSqliteThroughOdbc(db);
+        doublesRounded_ = link.sqlite;
         std::vector<SQLLEN> widths;
-        const QString run = Dialect::IsPostgresThroughOdbc(db) ? ServerTextStatement(sql, widths) : sql;
+        const QString run = link.postgres ? ServerTextStatement(sql, widths) : sql;
+        if (step == Step::Describe) {
+            DescribeUnrun(run);
+            return;
+        }
         const SQLRETURN rc = Run(run);
         if (rc != SQL_NO_DATA)
             Check(rc);
@@ -74,7 +80,7 @@ public:
             if (bound_) {
                 // A row the driver could not convert has no values: its error, as SQLGetData's.
                 if (rowStatus_[next_] == SQL_ROW_ERROR)
-                    throw Diagnostics(SQL_HANDLE_STMT, stmt_, db_);
+                    throw Error(SQL_HANDLE_STMT, stmt_);
                 AppendBoundRow(buffer, next_);
                 ++next_;
             } else {
@@ -85,6 +91,10 @@ public:
     }
 
     qint64 AffectedRows() const override { return affected_; }
+
+    // Whether the columns are known without a run; a statement that brings each row's text
+    // along is read differently from how it is described, and must run.
+    bool Described() const { return !columns_.empty() && !withRowText_; }
 
 private:
     // One column's values of a whole array of rows, each in width UTF-16 units.
@@ -104,7 +114,25 @@ private:
     void Check(SQLRETURN rc) const
     {
         if (!SQL_SUCCEEDED(rc))
-            throw Diagnostics(SQL_HANDLE_STMT, stmt_, db_);
+            throw Error(SQL_HANDLE_STMT, stmt_);
+    }
+
+    EDatabaseError Error(SQLSMALLINT handleType, SQLHANDLE handle) const
+    {
+        const Diagnosis diagnosis = Diagnose(handleType, handle);
+        return link_.error(diagnosis.text, diagnosis.codes);
+    }
+
+    // The columns of a statement prepared, not run, where the driver tells them so; psqlODBC's
+    // were told by a run that returns no rows.
+    void DescribeUnrun(const QString& sql)
+    {
+        if (!columns_.empty() || link_.postgres)
+            return;
+        const std::u16string text = sql.toStdU16String();
+        Check(SQLPrepareW(
+            stmt_, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(text.c_str())), SQLINTEGER(text.size())));
+        Describe();
     }
 
     void Bind(SQLUSMALLINT index, const QVariant& value)
@@ -229,8 +257,8 @@ private:
     bool CanRereadInRowset() const
     {
         SQLUINTEGER extensions = 0;
-        if (!SQL_SUCCEEDED(SQLGetInfoW(
-                NativeHandles::OdbcHandle(db_), SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
+        if (!SQL_SUCCEEDED(
+                SQLGetInfoW(link_.connection, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
             return false;
         return (extensions & SQL_GD_BLOCK) && (extensions & SQL_GD_BOUND);
     }
@@ -314,13 +342,13 @@ private:
     {
         if (!SQL_SUCCEEDED(SQLSetPos(stmt_, SQLSETPOSIROW(row + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE))
             || !ReadText(SQLUSMALLINT(i + 1)))
-            throw DatabaseErrors::Error(
+            throw link_.error(
                 QCoreApplication::translate("Sql",
                     "Row %1, column %2: the ODBC driver gave a value longer than its buffer and "
                     "cannot give it again whole")
                     .arg(rowsRead_)
                     .arg(columns_[i].name),
-                QString(), db_);
+                QString());
         return text_;
     }
 
@@ -368,19 +396,8 @@ private:
         }
     }
 
-    // Freed also when the constructor fails.
-    struct Statement {
-        SQLHSTMT handle = SQL_NULL_HSTMT;
-        ~Statement()
-        {
-            if (handle != SQL_NULL_HSTMT)
-                SQLFreeHandle(SQL_HANDLE_STMT, handle);
-        }
-    };
-
-    QSqlDatabase db_;
-    Statement statement_;
-    const SQLHSTMT& stmt_ = statement_.handle;
+    OdbcLink link_;
+    const SQLHSTMT stmt_;
     std::vector<Parameter> parameters_;
     std::vector<Read> reads_;
     bool doublesRounded_ = false; // the driver gives doubles in 15 digits: no double column is compared
@@ -404,22 +421,60 @@ private:
     bool done_ = false;
 };
 
+// The statement's handle is made before the rows are read and freed after them, also when the
+// run fails.
+struct OwnStatement {
+    OdbcStatement statement;
+};
+
+class OwnStatementRowSource : private OwnStatement, public OdbcRowSource {
+public:
+    OwnStatementRowSource(const OdbcLink& link, const QString& sql, const QVariantList& values, Step step)
+        : OwnStatement{OdbcStatement(link)}, OdbcRowSource(link, statement.Handle(), sql, values, step)
+    {
+    }
+};
+
 } // namespace
+
+OdbcLink LinkOf(const QSqlDatabase& db)
+{
+    return {NativeHandles::OdbcHandle(db), Dialect::IsPostgresThroughOdbc(db), Dialect::IsSqliteThroughOdbc(db),
+        [db](const QString& text, const QString& codes) { return DatabaseErrors::Error(text, codes, db); }};
+}
+
+OdbcStatement::OdbcStatement(const OdbcLink& link)
+{
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, link.connection, &handle_))) {
+        const Diagnosis diagnosis = Diagnose(SQL_HANDLE_DBC, link.connection);
+        throw link.error(diagnosis.text, diagnosis.codes);
+    }
+}
+
+OdbcStatement::~OdbcStatement()
+{
+    if (handle_ != SQL_NULL_HSTMT)
+        SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+}
 
 namespace OdbcRows {
 
 std::unique_ptr<RowSource> Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    return std::make_unique<OdbcRowSource>(db, sql, values);
+    return std::make_unique<OwnStatementRowSource>(LinkOf(db), sql, values, Step::Run);
 }
 
-// Whether rows come from the server as they are fetched is the driver's own setting: Oracle's
-// fetches ahead in blocks, while psqlODBC reads the whole result before the statement returns
-// unless its data source says UseDeclareFetch=1 (with Fetch=N rows a block). The data source
-// is only ever a name here, so that stays the administrator's choice.
-std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)
+std::optional<std::vector<ResultColumn>> Describe(const OdbcLink& link, const QString& sql)
 {
-    return Execute(db, sql, {});
+    const OwnStatementRowSource described(link, sql, {}, Step::Describe);
+    if (!described.Described())
+        return std::nullopt;
+    return described.Columns();
+}
+
+std::unique_ptr<RowSource> Run(const OdbcLink& link, SQLHSTMT statement, const QString& sql)
+{
+    return std::make_unique<OdbcRowSource>(link, statement, sql, QVariantList(), Step::Run);
 }
 
 } // namespace OdbcRows

@@ -1,7 +1,5 @@
 #include "platform/sql/odbc/OdbcValues.h"
 
-#include "platform/sql/DatabaseErrors.h"
-
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
@@ -66,7 +64,7 @@ void AppendValue(RecordBuffer& buffer, Read read, QStringView text)
     }
 }
 
-EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlDatabase& db)
+Diagnosis Diagnose(SQLSMALLINT handleType, SQLHANDLE handle)
 {
     QStringList messages;
     QStringList states;
@@ -86,7 +84,7 @@ EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlD
     const QString text = messages.isEmpty()
         ? QCoreApplication::translate("Sql", "The ODBC driver reported an error without a message")
         : messages.join(u' ');
-    return DatabaseErrors::Error(text, states.join(u' '), db);
+    return {text, states.join(u' ')};
 }
 
 bool HoldsDoubles(const QString& declaredType)

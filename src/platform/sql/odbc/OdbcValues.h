@@ -3,7 +3,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/sql/RecordBuffer.h"
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringView>
 #include <optional>
@@ -38,8 +37,12 @@ QString FromWideBuffer(const SQLWCHAR* text, qsizetype capacity, qsizetype repor
 // number beyond 64 bits) stays the text the driver gave.
 void AppendValue(RecordBuffer& buffer, Read read, QStringView text);
 
-// The diagnostics of a handle, in the driver's own words, as an error of the connection.
-EDatabaseError Diagnostics(SQLSMALLINT handleType, SQLHANDLE handle, const QSqlDatabase& db);
+// The diagnostics of a handle in the driver's own words: its messages and its SQLSTATEs.
+struct Diagnosis {
+    QString text;
+    QString codes; // blank-separated
+};
+Diagnosis Diagnose(SQLSMALLINT handleType, SQLHANDLE handle);
 
 // A statement that writes and returns rows cannot be run twice to be described first:
 // it is run once, its rows followed by each row's text as the server writes a record,
