@@ -8,21 +8,6 @@
 #include <QTemporaryDir>
 #include <fuzzer/FuzzedDataProvider.h>
 
-// The credential store is a desktop service: a fuzzing loop cannot reach it tens of
-// thousands of times a minute, so this definition takes the library's place at link time.
-// It records the call, so the run can check that it comes only after the file is written.
-namespace {
-struct StoredPassword {
-    QString tns, user, password;
-    int calls = 0;
-} stored;
-} // namespace
-
-void StorePassword(const QString& tns, const QString& user, const QString& password)
-{
-    stored = {tns, user, password, stored.calls + 1};
-}
-
 namespace {
 
 QByteArray TakeBytes(FuzzedDataProvider& input)
@@ -66,9 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(before) == before.size(),
             "the fixture file is written");
     file.close();
-    stored.calls = 0;
-    RecordPreset(fileName, QString::fromUtf8(tns), QString::fromUtf8(user), QStringLiteral("pw"));
-    Require(stored.calls == 1 && stored.password == QLatin1String("pw"), "the password is stored once");
+    RecordPreset(fileName, QString::fromUtf8(tns), QString::fromUtf8(user));
 
     const PresetLines after = ReadPresetLines(fileName);
     Require(after.size() >= lines.size() && after.mid(0, lines.size()) == lines,
