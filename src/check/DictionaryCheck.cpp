@@ -1,9 +1,9 @@
 #include "check/DictionaryCheck.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/dataset/ResultLoader.h"
 
 #include <QElapsedTimer>
-#include <QSqlError>
 
 namespace {
 
@@ -34,7 +34,7 @@ DictionaryCheck::~DictionaryCheck() = default;
 
 void DictionaryCheck::Start(const QString& connectionString)
 {
-    query_.reset();
+    rows_.reset();
     timer_.stop();
     entries_.clear();
     found_.clear();
@@ -64,7 +64,7 @@ void DictionaryCheck::End(const QString& error)
 {
     Report();
     timer_.stop();
-    query_.reset();
+    rows_.reset();
     stage_ = Stage::Idle;
     emit Finished(error);
 }
@@ -72,37 +72,46 @@ void DictionaryCheck::End(const QString& error)
 void DictionaryCheck::Begin(Stage stage, const QString& statement)
 {
     stage_ = stage;
-    query_ = std::make_unique<QSqlQuery>(db_);
-    query_->setForwardOnly(true);
-    if (!query_->exec(statement))
-        End(query_->lastError().text());
+    try {
+        rows_ = ResultLoader::StartStream(db_, statement, buffer_);
+    } catch (const Exception& error) {
+        End(error.Message());
+    }
 }
 
-bool DictionaryCheck::ReadRow()
+bool DictionaryCheck::ReadRows()
 {
-    if (!query_->next())
-        return false;
-    ++rowsRead_;
-    const QSqlQuery& q = *query_;
+    buffer_.Reset(buffer_.ColumnCount());
+    const bool more = rows_->Fetch(buffer_, RowsBetweenClockReads);
+    for (int row = 0; row < buffer_.RowCount(); ++row)
+        TakeRow(row);
+    rowsRead_ += buffer_.RowCount();
+    return more;
+}
+
+void DictionaryCheck::TakeRow(int row)
+{
+    // Sizes and offsets as the grids show them, so that both checks judge the same text.
+    const auto number = [&](int column) { return buffer_.ValueAt(row, column).toLongLong(); };
+    const auto text = [&](int column) { return buffer_.DisplayText(row, column); };
     switch (stage_) {
     case Stage::Names:
-        entryOfFormat_.insert(q.value(0).toLongLong(), entries_.size());
-        entries_.append({q.value(0).toLongLong(), q.value(1).toString(), {}, {}});
+        entryOfFormat_.insert(number(0), entries_.size());
+        entries_.append({number(0), text(1), {}, {}});
         break;
     case Stage::Fields:
-        fieldNames_.insert(q.value(0).toLongLong(), q.value(2).toString());
-        if (const auto it = entryOfFormat_.constFind(q.value(1).toLongLong()); it != entryOfFormat_.constEnd())
-            entries_[*it].fields.append({q.value(2).toString(), q.value(3).toString(), q.value(4).toString()});
+        fieldNames_.insert(number(0), text(2));
+        if (const auto it = entryOfFormat_.constFind(number(1)); it != entryOfFormat_.constEnd())
+            entries_[*it].fields.append({text(2), text(3), text(4)});
         break;
     case Stage::Keys:
-        if (const auto it = entryOfFormat_.constFind(q.value(0).toLongLong()); it != entryOfFormat_.constEnd())
+        if (const auto it = entryOfFormat_.constFind(number(0)); it != entryOfFormat_.constEnd())
             entries_[*it].keys.append(
-                {q.value(1).toString(), q.isNull(2) ? QString() : fieldNames_.value(q.value(2).toLongLong())});
+                {text(1), buffer_.ValueAt(row, 2).isNull() ? QString() : fieldNames_.value(number(2))});
         break;
     case Stage::Idle:
     case Stage::Tables: break;
     }
-    return true;
 }
 
 void DictionaryCheck::CheckNext()
@@ -135,21 +144,21 @@ void DictionaryCheck::Slice()
             CheckNext();
             continue;
         }
-        int rows = 0;
-        while (rows < RowsBetweenClockReads && ReadRow())
-            ++rows;
-        if (rows == RowsBetweenClockReads)
-            continue;
-        if (query_->lastError().isValid()) {
-            End(query_->lastError().text());
+        bool more = false;
+        try {
+            more = ReadRows();
+        } catch (const Exception& error) {
+            End(error.Message());
             break;
         }
+        if (more)
+            continue;
         switch (stage_) {
         case Stage::Names: Begin(Stage::Fields, AllFieldsStatement()); break;
         case Stage::Fields: Begin(Stage::Keys, KeysStatement); break;
         case Stage::Keys:
             // Only the catalogue is read from here on.
-            query_.reset();
+            rows_.reset();
             fieldNames_.clear();
             stage_ = Stage::Tables;
             break;

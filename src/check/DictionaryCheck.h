@@ -2,10 +2,11 @@
 
 #include "check/Catalogue.h"
 #include "check/Finding.h"
+#include "platform/sql/RecordBuffer.h"
+#include "platform/sql/RowSource.h"
 
 #include <QHash>
 #include <QObject>
-#include <QSqlQuery>
 #include <QTimer>
 #include <memory>
 
@@ -56,7 +57,9 @@ private:
     enum class Stage { Idle, Names, Fields, Keys, Tables };
     void Slice();
     void Begin(Stage stage, const QString& statement);
-    bool ReadRow();
+    // Reads what the statement has ready, at most a clock read's worth; false once it ended.
+    bool ReadRows();
+    void TakeRow(int row);
     void CheckNext();
     void Report();
     void End(const QString& error);
@@ -65,7 +68,10 @@ private:
     QSqlDatabase db_;
     Dialect::Folding folding_ = Dialect::Folding::Exact;
     Stage stage_ = Stage::Idle;
-    std::unique_ptr<QSqlQuery> query_;
+    // Streamed as a content load is, so that no driver's wait for a big result runs here and
+    // no other session's writes wait for the reading.
+    std::unique_ptr<RowSource> rows_;
+    RecordBuffer buffer_;
     QTimer timer_;
     QList<DictionaryEntry> entries_;
     QHash<qint64, qsizetype> entryOfFormat_;

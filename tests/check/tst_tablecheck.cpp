@@ -198,18 +198,33 @@ private slots:
     }
 
     // The whole dictionary's check reads the same rows and the same catalogue on each backend.
+    // With rows of a format the list does not hold read first, chk_bad's come after the
+    // statements' first pieces.
     void checksTheWholeDictionary_data()
     {
         QTest::addColumn<Backend>("backend");
+        QTest::addColumn<int>("rowsBefore");
         for (Backend backend : {Backend::SQLite, Backend::QPSQL, Backend::ODBC})
-            QTest::newRow(EditingTest::BackendName(backend)) << backend;
+            for (int rowsBefore : {0, 700})
+                QTest::addRow("%s, %d rows before", EditingTest::BackendName(backend), rowsBefore)
+                    << backend << rowsBefore;
     }
     void checksTheWholeDictionary()
     {
         QFETCH(Backend, backend);
+        QFETCH(int, rowsBefore);
+        QStringList fields, keys;
+        for (int i = 0; i < rowsBefore; ++i) {
+            // Numbered below chk_bad's, so that they come first in SQLite's row order too.
+            fields << QStringLiteral("(%1, 99, 'f%2', '', 1, 1, %2)").arg(-1 - i).arg(i);
+            keys << QStringLiteral("(99, 0, %1)").arg(-1 - i);
+        }
+        const QString before = rowsBefore == 0 ? QString()
+                                               : "insert into fmt_fields values " + fields.join(',') + ";\n"
+                + "insert into fmt_keys values " + keys.join(',') + ";\n";
         ErrorBoxCapture box;
         const std::unique_ptr<MainWindowFixture> window =
-            OpenWindow(backend, BadName + Fields(SoundA, "'t_b', 'б', 7, 10, 2") + BadKeys);
+            OpenWindow(backend, before + BadName + Fields(SoundA, "'t_b', 'б', 7, 10, 2") + BadKeys);
         TMainForm& f = window->Form();
         f.Check1->trigger();
         QTRY_VERIFY(!f.FindingsWindow->Check().Running());
