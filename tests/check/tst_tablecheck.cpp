@@ -169,16 +169,8 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(QString, count);
         ErrorBoxCapture box;
-        QString path;
-        if (backend == Backend::SQLite)
-            path = CreateSqliteDatabase(dir_, Dictionary + sql, QStringLiteral("case%1.db").arg(++databases_));
-        else
-            ExecutePostgres(Dictionary + sql);
-        const bool server = backend != Backend::SQLite;
-        MainWindowFixture window(
-            Connection(backend, path), server ? PostgresUser() : QString(), server ? PostgresPassword() : QString());
-        TMainForm& f = window.Form();
-        window.Open();
+        const std::unique_ptr<MainWindowFixture> window = OpenWindow(backend, sql);
+        TMainForm& f = window->Form();
 
         SelectTable(f, "chk_good");
         PressKey(f, Qt::Key_Return);
