@@ -416,8 +416,11 @@ int RunChild(const QStringList& arguments)
         Program program(qEnvironmentVariable("DICTVIEW_ODBC_DSN"), qEnvironmentVariable("DICTVIEW_PG_USER"),
                         qEnvironmentVariable("DICTVIEW_PG_PASSWORD"));
         program.SelectTable(arguments.value(1));
-        // The content query's connection is made first, as on every F5 after a process's first:
-        // the line measures the load, not the driver's login.
+        // The table's structure is shown first, as a user sees it before asking for its rows:
+        // the structure's and the check's connections are then made, as on every F5 after a
+        // process's first. Likewise the content query's connection: the line measures the
+        // load, not the driver's logins.
+        program.Key(13);
         TADOQuery& content = *program.Form().ADOQuery4;
         content.SQLAdd(QStringLiteral("select 1"));
         content.Open();

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QWidget>
+#include <cstdlib>
 #include <malloc.h>
 
 namespace Application {
@@ -54,6 +55,15 @@ QString ErrorBoxText(const QString& message)
 void MapLargeAllocations()
 {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
+void MergeFreedBlocks()
+{
+    // A block too big for the small-block caches and too small to be mapped on its own: asking
+    // for it merges the pool's freed blocks, freeing it trims the pool's top. Through a
+    // volatile pointer, so that the pair is not optimised away.
+    void* volatile block = std::malloc(size_t(64) << 10);
+    std::free(block);
 }
 
 void SetTitle(const QString& title)

@@ -21,6 +21,13 @@ QString ErrorBoxText(const QString& message);
 // instead of copying them under the user's eyes, and freeing one gives it back at once.
 void MapLargeAllocations();
 
+// Merges the small blocks this thread has freed and gives their pages back, here and now.
+// The allocator leaves freed small blocks unmerged in the freeing thread's pool until a large
+// block of that pool is next asked for or freed; after a driver has freed a whole buffered
+// result (millions of blocks), that would happen on whichever thread comes next: the
+// window's, when it lets go of a buffer that the other thread made.
+void MergeFreedBlocks();
+
 void SetTitle(const QString& title);
 const QString& Title();
 

@@ -1,5 +1,6 @@
 #include "platform/sql/odbc/OdbcRowSource.h"
 
+#include "platform/core/Application.h"
 #include "platform/sql/DatabaseErrors.h"
 #include "platform/sql/odbc/OdbcLink.h"
 #include "platform/sql/odbc/OdbcValues.h"
@@ -273,6 +274,9 @@ void Load(std::shared_ptr<Handover> handover, Login login, QString sql, size_t c
     } catch (const std::exception& e) {
         error = Diagnosis {QString::fromLocal8Bit(e.what()), QString()};
     }
+    // The driver has freed the result it held; merged here, before the window hears that the
+    // load ended and drops the buffers this thread made.
+    Application::MergeFreedBlocks();
     handover->End(std::move(error), affected);
 }
 
