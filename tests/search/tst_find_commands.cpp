@@ -328,7 +328,7 @@ private slots:
             QVERIFY(visible > 5 && visible < 150);
             QCOMPARE(grid->CurrentCell().row(), c.row);
             if (c.place == Last) // the rows after it run out: the last row stands at the bottom
-                QCOMPARE(grid->CellAt({0, grid->viewport()->height() - 1}).row(), 199);
+                QCOMPARE(grid->TopRow() + grid->RowsInView() - 1, 199);
             else
                 QCOMPARE(grid->TopRow(), c.place == First ? 0 : c.row - (visible - 1) / 2);
         }

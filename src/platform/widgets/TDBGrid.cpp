@@ -333,7 +333,10 @@ void TDBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
     case PositionAtCenter: SetTopRow(cell.row() - RowsInView() / 2); break;
     default: ensureRowVisible(cell.row()); break;
     }
-    // The row is wholly in sight now, so the view has only the columns to scroll.
+    // The row is wholly in sight now, so the view has only the columns to scroll. Widths
+    // given to a new result's columns reach the column scroll bar's range on a timer: the
+    // range is brought up to date first.
+    QTableView::updateGeometries();
     QTableView::scrollTo(window_->FromSource(cell.row(), cell.column()), EnsureVisible);
 }
 
