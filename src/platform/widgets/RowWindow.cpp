@@ -19,9 +19,9 @@ void RowWindow::SetSource(QAbstractItemModel* source)
     rows_ = wantedRows();
     connect(source, &QAbstractItemModel::modelReset, this, &RowWindow::onSourceReset);
     connect(source, &QAbstractItemModel::rowsInserted, this,
-        [this](const QModelIndex&, int first) { onRowsChanged(first); });
+        [this](const QModelIndex&, int first, int last) { onRowsInserted(first, last); });
     connect(source, &QAbstractItemModel::rowsRemoved, this,
-        [this](const QModelIndex&, int first) { onRowsChanged(first); });
+        [this](const QModelIndex&, int first, int last) { onRowsRemoved(first, last); });
     connect(source, &QAbstractItemModel::dataChanged, this, &RowWindow::onDataChanged);
     connect(source, &QAbstractItemModel::headerDataChanged, this, &RowWindow::onHeaderDataChanged);
     endResetModel();
@@ -161,10 +161,40 @@ void RowWindow::takeShape()
     endResetModel();
 }
 
-void RowWindow::onRowsChanged(int first)
+// Rows inserted or removed in sight are inserted or removed in the window too, so that the
+// current cell, an open editor and the selection stay with their rows, as in any view; rows
+// above the window shift what it shows, rows below it only fill it up.
+void RowWindow::onRowsInserted(int first, int last)
 {
+    const int at = first - top_;
+    if (at < 0) {
+        repaintFrom(0);
+    } else if (at < rows_) {
+        const int added = std::min(last - first + 1, capacity_ - at);
+        beginInsertRows({}, at, at + added - 1);
+        rows_ += added;
+        endInsertRows();
+        if (rows_ > capacity_) {
+            beginRemoveRows({}, capacity_, rows_ - 1);
+            rows_ = capacity_;
+            endRemoveRows();
+        }
+    }
     fitRows();
-    repaintFrom(first - top_);
+}
+
+void RowWindow::onRowsRemoved(int first, int last)
+{
+    const int at = first - top_;
+    if (at < 0) {
+        repaintFrom(0);
+    } else if (at < rows_) {
+        const int gone = std::min(last - first + 1, rows_ - at);
+        beginRemoveRows({}, at, at + gone - 1);
+        rows_ -= gone;
+        endRemoveRows();
+    }
+    fitRows();
 }
 
 void RowWindow::onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)

@@ -37,7 +37,8 @@ public:
 private:
     void onSourceReset();
     void takeShape();
-    void onRowsChanged(int first);
+    void onRowsInserted(int first, int last);
+    void onRowsRemoved(int first, int last);
     void onDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
     void onHeaderDataChanged(Qt::Orientation orientation, int first, int last);
     QStringList titles() const;
