@@ -151,6 +151,35 @@ private slots:
         QCOMPARE(w.CurrentRow(), 90'000);
     }
 
+    // A row inserted or deleted far down goes to the table, and the window shows the rows
+    // around it in their new places.
+    void insertAndDeleteFarDown()
+    {
+        TestSupport::ErrorBoxCapture box;
+        const DeleteAnswer yes(true);
+        GridWindow w(db_->ConnectionString(), Big);
+        w.grid->SetCurrentCell(90'000, 0);
+        w.Click(90'000, 0);
+        w.Press(Qt::Key_Insert);
+        QCOMPARE(w.CurrentRow(), 90'000);
+        QCOMPARE(Shown(w, 90'001, 1), Name(90'000));
+        w.Type("200000");
+        w.Click(90'000, 1);
+        w.Type("inserted");
+        w.Press(Qt::Key_Down);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db_->Read("select id, name from big where id = 200000"), Rows({{"200000", "inserted"}}));
+        QCOMPARE(w.RowCount(), BigRows + 1);
+
+        w.grid->SetCurrentCell(50'000, 1);
+        w.Press(Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(db_->Read("select count(*) from big where id = 50001"), Rows({{"0"}}));
+        QCOMPARE(w.RowCount(), BigRows);
+        QCOMPARE(Shown(w, 50'000, 1), Name(50'001));
+        QCOMPARE(w.grid->RowScrollBar()->maximum(), BigRows - w.grid->RowsInView());
+    }
+
     // A block of more rows than the window holds is kept whole, whichever way it was made,
     // and Ctrl+C copies exactly its cells.
     void blockLargerThanTheWindowIsCopiedExactly()
