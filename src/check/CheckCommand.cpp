@@ -4,8 +4,7 @@
 #include "platform/core/Application.h"
 #include "platform/dataset/TADOQuery.h"
 #include "platform/widgets/TDBGrid.h"
-
-#include <QAbstractItemModel>
+#include "platform/widgets/TDataSource.h"
 
 void TMainForm::Check1Click()
 {
@@ -26,11 +25,11 @@ void TMainForm::Check1Click()
 void TMainForm::ShowFormat(const QString& table, int formatNumber)
 {
     // The table list shows name, description and number; the row of both is the finding's.
-    const QAbstractItemModel* list = DBGrid1->model();
+    const QAbstractItemModel* list = DBGrid1->DataSource();
     for (int row = 0; row < list->rowCount(); ++row) {
         if (list->index(row, 0).data().toString() == table
             && list->index(row, 2).data().toString() == QString::number(formatNumber)) {
-            DBGrid1->setCurrentIndex(list->index(row, 0));
+            DBGrid1->SetCurrentCell(row, 0);
             activateWindow();
             DBGrid1->setFocus();
             ADOQuery4->StopLoading();

@@ -36,7 +36,7 @@ QList<KeySegment> KeySegments(const TADOQuery& query)
 
 TDataSource& SourceOf(TDBGrid& grid)
 {
-    return *qobject_cast<TDataSource*>(grid.model());
+    return *grid.DataSource();
 }
 
 void MarkRows(TDBGrid& grid, const Findings& findings, Finding::Place place)

@@ -2,9 +2,8 @@
 
 #include "platform/dataset/TADOQuery.h"
 #include "platform/widgets/TDBGrid.h"
+#include "platform/widgets/TDataSource.h"
 
-#include <QHeaderView>
-#include <QScrollBar>
 #include <algorithm>
 #include <string_view>
 
@@ -61,14 +60,11 @@ bool Walk(const GridSearch& search, const QString& text)
 // rows before and after it allow.
 void ShowRowAmidView(TDBGrid& grid, int row)
 {
-    const int rowHeight = grid.verticalHeader()->defaultSectionSize();
-    if (row < 0 || rowHeight <= 0)
+    if (row < 0)
         return;
-    const int visible = std::max(1, grid.viewport()->height() / rowHeight);
-    const int count = grid.model()->rowCount();
-    const int top = std::clamp(row - (visible - 1) / 2, 0, std::max(0, count - visible));
-    const bool perItem = grid.verticalScrollMode() == QAbstractItemView::ScrollPerItem;
-    grid.verticalScrollBar()->setValue(perItem ? top : top * rowHeight);
+    const int visible = grid.RowsInView();
+    const int count = grid.DataSource()->rowCount();
+    grid.SetTopRow(std::clamp(row - (visible - 1) / 2, 0, std::max(0, count - visible)));
 }
 
 } // namespace

@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(f.ConFileName, QString("ConFile"));
         QCOMPARE(f.windowTitle(), QString("Просмотр словаря Нолвин"));
         for (TDBGrid* grid : {f.DBGrid1, f.DBGrid2, f.DBGrid3, f.DBGrid4})
-            QCOMPARE(grid->model()->rowCount(), 0);
+            QCOMPARE(grid->DataSource()->rowCount(), 0);
     }
 
     void openShowsTheTableListSortedByName()
@@ -54,7 +54,7 @@ private slots:
         const QStringList titles = {"Наименование", "Описание", "Номер"};
         const int widths[] = {20, 45, 5};
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(f.DBGrid1->model()->headerData(i, Qt::Horizontal).toString(), titles[i]);
+            QCOMPARE(f.DBGrid1->DataSource()->headerData(i, Qt::Horizontal).toString(), titles[i]);
             QCOMPARE(f.DBGrid1->ColumnField(i)->DisplayWidth(), widths[i]);
             QCOMPARE(header->sectionSize(i), f.DBGrid1->ColumnWidthFor(*f.DBGrid1->ColumnField(i)));
         }
@@ -77,8 +77,8 @@ private slots:
         window.Open();
         QCOMPARE(f.Opened, 1);
         QCOMPARE(f.ADOQuery1->RecNo(), 1);
-        QCOMPARE(f.DBGrid1->model()->rowCount(), 3);
-        QCOMPARE(f.DBGrid1->currentIndex().row(), 0);
+        QCOMPARE(f.DBGrid1->DataSource()->rowCount(), 3);
+        QCOMPARE(f.DBGrid1->CurrentCell().row(), 0);
     }
 
     void failedOpenAfterACompletedOneKeepsOpened()
@@ -95,7 +95,7 @@ private slots:
         QVERIFY2(box.Texts()[0].contains("missing.db"), qPrintable(box.Texts()[0]));
         QVERIFY(!QFile::exists(dir_.filePath("missing.db")));
         for (TDBGrid* grid : {f.DBGrid1, f.DBGrid2, f.DBGrid3, f.DBGrid4})
-            QCOMPARE(grid->model()->rowCount(), 0);
+            QCOMPARE(grid->DataSource()->rowCount(), 0);
         QCOMPARE(f.ADOQuery1->SQL().size(), 1);
     }
 

@@ -15,9 +15,9 @@ private slots:
         window.Open();
         QCOMPARE(box.Texts(), QStringList());
         QCOMPARE(f.Opened, 1);
-        QCOMPARE(f.DBGrid1->model()->rowCount(), 3);
-        QCOMPARE(f.DBGrid1->model()->index(0, 0).data().toString(), QString("acc_account"));
-        QCOMPARE(f.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("Наименование"));
+        QCOMPARE(f.DBGrid1->DataSource()->rowCount(), 3);
+        QCOMPARE(f.DBGrid1->DataSource()->index(0, 0).data().toString(), QString("acc_account"));
+        QCOMPARE(f.DBGrid1->DataSource()->headerData(0, Qt::Horizontal).toString(), QString("Наименование"));
     }
 };
 

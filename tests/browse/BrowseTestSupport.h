@@ -16,8 +16,8 @@ namespace BrowseTest {
 inline void DoubleClickCurrentRow(TMainForm& form)
 {
     TDBGrid* list = form.DBGrid1;
-    const int row = std::max(0, list->currentIndex().row());
-    const QPoint cell = list->visualRect(list->model()->index(row, 0)).center();
+    const int row = std::max(0, list->CurrentCell().row());
+    const QPoint cell = list->CellRect(row, 0).center();
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
 }
 
@@ -52,7 +52,7 @@ inline QList<int> DefaultWidths(const TMainForm& form, const QString& statement)
 inline QList<int> DisplayWidths(const TDBGrid* grid)
 {
     QList<int> widths;
-    for (int column = 0; column < grid->model()->columnCount(); ++column)
+    for (int column = 0; column < grid->DataSource()->columnCount(); ++column)
         widths << grid->ColumnField(column)->DisplayWidth();
     return widths;
 }

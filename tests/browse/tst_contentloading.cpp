@@ -40,7 +40,7 @@ MainWindowFixture BigTableWindow(Backend backend, QTemporaryDir& dir)
 
 int ContentRows(const TMainForm& form)
 {
-    return form.DBGrid4->model()->rowCount();
+    return form.DBGrid4->DataSource()->rowCount();
 }
 
 // Another client's write, waiting at most waitMs for a lock; the database's error, if any.
@@ -116,7 +116,7 @@ private slots:
 
         WaitForLoad(f);
         QCOMPARE(ContentRows(f), BigRows);
-        QCOMPARE(f.DBGrid4->model()->index(BigRows - 1, 1).data().toString(), QString("row %1").arg(BigRows));
+        QCOMPARE(f.DBGrid4->DataSource()->index(BigRows - 1, 1).data().toString(), QString("row %1").arg(BigRows));
         QCOMPARE(f.ContentStatus->text(), QString("Строк: %1").arg(BigRows));
     }
 
@@ -143,7 +143,7 @@ private slots:
         QTest::keyClick(f.DBGrid4, Qt::Key_Escape);
         QVERIFY(!f.ADOQuery4->Loading());
         QCOMPARE(ContentRows(f), kept);
-        QCOMPARE(f.DBGrid4->model()->index(kept - 1, 1).data().toString(), QString("row %1").arg(kept));
+        QCOMPARE(f.DBGrid4->DataSource()->index(kept - 1, 1).data().toString(), QString("row %1").arg(kept));
         QCOMPARE(f.ContentStatus->text(), QString("Загрузка остановлена, строк: %1").arg(kept));
         QApplication::processEvents();
         QCOMPARE(ContentRows(f), kept);
@@ -232,7 +232,7 @@ private slots:
         int row = 0;
         bool same = true;
         while (sqlite3_step(stmt) == SQLITE_ROW)
-            same = same && f.DBGrid4->model()->index(row++, 0).data().toInt() == sqlite3_column_int(stmt, 0);
+            same = same && f.DBGrid4->DataSource()->index(row++, 0).data().toInt() == sqlite3_column_int(stmt, 0);
         sqlite3_finalize(stmt);
         sqlite3_close(db);
         QVERIFY(same);
@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(box.Texts(), QStringList());
         WaitForLoad(f);
         QCOMPARE(ContentRows(f), BigRows);
-        QCOMPARE(f.DBGrid4->model()->index(0, 1).data().toString(), QString("changed"));
+        QCOMPARE(f.DBGrid4->DataSource()->index(0, 1).data().toString(), QString("changed"));
 
         // Read back through a connection of the test's own.
         TADOQuery check("Check");

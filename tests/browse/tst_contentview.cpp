@@ -42,7 +42,7 @@ const Rows ClientRows = {{"1", "ООО Ромашка"}, {"2", "ИП Ивано�
 void TypeInto(TDBGrid* grid, int row, int column, const QString& text)
 {
     grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(row, column));
+    grid->SetCurrentCell(row, column);
     for (QChar c : text) {
         QWidget* focus = QApplication::focusWidget();
         QWidget* target = focus && (focus == grid || grid->isAncestorOf(focus)) ? focus : grid;
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(f.ADOQuery4->SQL(), QStringList("select * from acc_account"));
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: acc_account"));
         QCOMPARE(f.LKey->text(), QString("Ключи таблицы: acc_account"));
-        QCOMPARE(f.DBGrid2->model()->rowCount(), 5);
+        QCOMPARE(f.DBGrid2->DataSource()->rowCount(), 5);
         QCOMPARE(DisplayWidths(f.DBGrid3), QList<int>({10, 50}));
 
         // Enter on another row refreshes only the structure panes.
@@ -96,7 +96,7 @@ private slots:
         PressKey(f, Qt::Key_Return);
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
         QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: acc_account"));
-        QCOMPARE(f.DBGrid4->model()->rowCount(), 1);
+        QCOMPARE(f.DBGrid4->DataSource()->rowCount(), 1);
     }
 
     // A row typed into a grid that F5 or a double-click would replace is saved first, outside
@@ -124,7 +124,7 @@ begin select raise(abort, 'size out of range'); end;
         QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: acc_account"));
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: acc_account"));
         QCOMPARE(f.ADOQuery4->State(), TDataSetState::dsEdit);
-        QCOMPARE(f.DBGrid4->model()->index(0, 3).data().toString(), QString("9"));
+        QCOMPARE(f.DBGrid4->DataSource()->index(0, 3).data().toString(), QString("9"));
 
         box.Clear();
         f.ADOQuery4->Cancel();
@@ -133,7 +133,7 @@ begin select raise(abort, 'size out of range'); end;
         QCOMPARE(box.Texts(), QStringList("size out of range."));
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: acc_account"));
         QCOMPARE(f.ADOQuery2->State(), TDataSetState::dsEdit);
-        QCOMPARE(f.DBGrid2->model()->index(0, 3).data().toString(), QString("-1"));
+        QCOMPARE(f.DBGrid2->DataSource()->index(0, 3).data().toString(), QString("-1"));
     }
 
     void acceptedNamesAreShown_data()
@@ -191,11 +191,11 @@ begin select raise(abort, 'size out of range'); end;
 
         QCOMPARE(box.Texts(), QStringList());
         QVERIFY(!f.ADOQuery4->Active());
-        QCOMPARE(f.DBGrid4->model()->rowCount(), 0);
+        QCOMPARE(f.DBGrid4->DataSource()->rowCount(), 0);
         QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: cl_client"));
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
         QCOMPARE(f.LKey->text(), QString("Ключи таблицы: cl_client"));
-        QCOMPARE(f.DBGrid2->model()->rowCount(), 2);
+        QCOMPARE(f.DBGrid2->DataSource()->rowCount(), 2);
 
         // Nothing of the name ran: the table still holds its rows.
         SelectTable(f, "cl_client");
@@ -218,7 +218,7 @@ begin select raise(abort, 'size out of range'); end;
         QCOMPARE(Cells(f.DBGrid4), ClientRows);
         QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: cl_client"));
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: cl_client"));
-        QCOMPARE(f.DBGrid3->model()->rowCount(), 0);
+        QCOMPARE(f.DBGrid3->DataSource()->rowCount(), 0);
         QCOMPARE(f.LKey->text(), QString("Ключи таблицы: "));
     }
 
@@ -253,19 +253,19 @@ begin select raise(abort, 'size out of range'); end;
         PressKey(f, Qt::Key_F5);
         QTRY_VERIFY(!f.ADOQuery4->Loading());
         auto* view = f.findChild<TDBGrid*>(grid);
-        const QAbstractItemModel* model = view->model();
+        const QAbstractItemModel* model = view->DataSource();
         const int lastColumn = model->columnCount() - 1;
         // The table list is scrolled as a user does it, by a click on the current row's last
         // cell; the others to their far bottom right.
         if (view == f.DBGrid1) {
-            const QRect cell = view->visualRect(model->index(view->currentIndex().row(), lastColumn));
+            const QRect cell = view->CellRect(view->CurrentCell().row(), lastColumn);
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         } else {
-            view->setCurrentIndex(model->index(model->rowCount() - 1, lastColumn));
+            view->SetCurrentCell(model->rowCount() - 1, lastColumn);
         }
         // A click scrolls its cell into view once it is sure not to be a double-click.
         QTRY_VERIFY(view->horizontalScrollBar()->value() > 0);
-        QCOMPARE(view->currentIndex().column(), lastColumn);
+        QCOMPARE(view->CurrentCell().column(), lastColumn);
 
         if (view == f.DBGrid1) {
             window.Open();
@@ -277,14 +277,14 @@ begin select raise(abort, 'size out of range'); end;
         QCOMPARE(box.Texts(), QStringList());
         QVERIFY(view->horizontalScrollBar()->maximum() > 0);
         QCOMPARE(view->horizontalScrollBar()->value(), 0);
-        QCOMPARE(view->verticalScrollBar()->value(), 0);
+        QCOMPARE(view->RowScrollBar()->value(), 0);
         QCOMPARE(view->SelectedIndex(), 0);
         if (model->rowCount() == 0)
             return;
-        QCOMPARE(view->currentIndex(), model->index(0, 0));
+        QCOMPARE(view->CurrentCell(), model->index(0, 0));
         QCOMPARE(view->DataSet()->RecNo(), 1);
         if (view != f.DBGrid1)
-            QVERIFY(view->verticalScrollBar()->maximum() > 0);
+            QVERIFY(view->RowScrollBar()->maximum() > 0);
     }
 };
 

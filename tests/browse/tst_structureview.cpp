@@ -28,7 +28,7 @@ const Rows ClientKeys = {{"0", "t_id"}};
 void CompareWidths(const TDBGrid* grid, const QList<int>& expected)
 {
     QCOMPARE(DisplayWidths(grid).mid(0, expected.size()), expected);
-    for (int column = 0; column < grid->model()->columnCount(); ++column)
+    for (int column = 0; column < grid->DataSource()->columnCount(); ++column)
         QCOMPARE(grid->horizontalHeader()->sectionSize(column), grid->ColumnWidthFor(*grid->ColumnField(column)));
 }
 
@@ -44,8 +44,8 @@ void CompareStructure(const TMainForm& f, const QString& table, const Rows& fiel
 void CompareFieldsEmpty(const TMainForm& f)
 {
     QVERIFY(!f.ADOQuery2->Active());
-    QCOMPARE(f.DBGrid2->model()->rowCount(), 0);
-    QCOMPARE(f.DBGrid2->model()->columnCount(), 0);
+    QCOMPARE(f.DBGrid2->DataSource()->rowCount(), 0);
+    QCOMPARE(f.DBGrid2->DataSource()->columnCount(), 0);
 }
 
 } // namespace
@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(DisplayWidths(f.DBGrid2), DefaultWidths(f, FieldsStatement(2)));
         QVERIFY(DisplayWidths(f.DBGrid2).mid(0, 3) != QList<int>({20, 40, 15}));
         QVERIFY(!f.ADOQuery3->Active());
-        QCOMPARE(f.DBGrid3->model()->rowCount(), 0);
+        QCOMPARE(f.DBGrid3->DataSource()->rowCount(), 0);
         QCOMPARE(f.LKey->text(), QString("Ключи таблицы: cl_client"));
     }
 

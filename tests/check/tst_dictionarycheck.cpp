@@ -103,7 +103,7 @@ private slots:
         // A real double-click presses once before; the list acts on the row pressed first.
         QTest::mouseClick(window.View()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
         QTest::mouseDClick(window.View()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-        QCOMPARE(f.DBGrid1->currentIndex().data().toString(), QString("deal"));
+        QCOMPARE(f.DBGrid1->CurrentCell().data().toString(), QString("deal"));
         QCOMPARE(f.LPole->text(), QString("Поля таблицы: deal"));
         QCOMPARE(f.CheckStatus->text(), QString("Нарушений описания: 1 · Таблицы deal нет в базе данных"));
 

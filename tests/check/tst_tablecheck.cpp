@@ -61,7 +61,7 @@ QString Connection(Backend backend, const QString& sqlitePath)
 QStringList Marks(const TDBGrid* grid)
 {
     QStringList marks;
-    const QAbstractItemModel* model = grid->model();
+    const QAbstractItemModel* model = grid->DataSource();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString tip = model->index(row, 0).data(Qt::ToolTipRole).toString();
         const QVariant background = model->index(row, model->columnCount() - 1).data(Qt::BackgroundRole);
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(f.CheckStatus->text(), QString());
         QVERIFY(f.CheckStatus->isHidden());
 
-        const QAbstractItemModel* list = f.DBGrid1->model();
+        const QAbstractItemModel* list = f.DBGrid1->DataSource();
         SelectTable(f, list->index(list->index(0, 0).data() == "chk_good" ? 1 : 0, 0).data().toString());
         PressKey(f, Qt::Key_Return);
         QCOMPARE(box.Texts(), QStringList());

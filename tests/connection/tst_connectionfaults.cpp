@@ -313,8 +313,8 @@ private slots:
         RestartServer();
         TestSupport::PressKey(f, Qt::Key_Return);
         QVERIFY2(box.Texts().isEmpty(), qPrintable(box.Texts().join(" | ")));
-        QCOMPARE(f.DBGrid2->model()->rowCount(), 5);
-        QCOMPARE(f.DBGrid3->model()->rowCount(), 3);
+        QCOMPARE(f.DBGrid2->DataSource()->rowCount(), 5);
+        QCOMPARE(f.DBGrid3->DataSource()->rowCount(), 3);
 
         RestartServer();
         TestSupport::PressKey(f, Qt::Key_F5);
@@ -326,7 +326,7 @@ private slots:
         RestartServer();
         window.Open();
         QVERIFY2(box.Texts().isEmpty(), qPrintable(box.Texts().join(" | ")));
-        QCOMPARE(f.DBGrid1->model()->rowCount(), 3);
+        QCOMPARE(f.DBGrid1->DataSource()->rowCount(), 3);
     }
 
     // A row typed into while the server restarts, or is down, is saved on a new connection
@@ -578,7 +578,7 @@ private slots:
         box.Clear();
         TestSupport::PressKey(f, Qt::Key_Return);
         QVERIFY2(box.Texts().isEmpty(), qPrintable(box.Texts().join(" | ")));
-        QCOMPARE(f.DBGrid2->model()->rowCount(), 5);
+        QCOMPARE(f.DBGrid2->DataSource()->rowCount(), 5);
     }
 
     // A server that takes the connection and never answers ends Open at the limit.
@@ -627,11 +627,11 @@ private slots:
         QVERIFY(QFile::remove(path));
         TestSupport::PressKey(f, Qt::Key_Return);
         QCOMPARE(box.Texts(), QStringList{"Database file not found: " + path + "."});
-        QCOMPARE(f.DBGrid2->model()->rowCount(), 0);
+        QCOMPARE(f.DBGrid2->DataSource()->rowCount(), 0);
         box.Clear();
         window.Open();
         QCOMPARE(box.Texts(), QStringList{"Database file not found: " + path + "."});
-        QCOMPARE(f.DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(f.DBGrid1->DataSource()->rowCount(), 0);
     }
 
     // A row typed before the file was replaced is saved into the new file, matched on its

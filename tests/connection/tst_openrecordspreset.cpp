@@ -75,7 +75,7 @@ private slots:
         window.Open();
         QCOMPARE(box.Texts(), QStringList({"Cannot open file ConFile.", "Cannot open file ConFile."}));
         QCOMPARE(f.Opened, 0);
-        QCOMPARE(f.DBGrid1->model()->rowCount(), 3);
+        QCOMPARE(f.DBGrid1->DataSource()->rowCount(), 3);
         QVERIFY(!QFile::exists("ConFile"));
         // Nothing waits for the window to offer the password, once the window is back.
         f.activateWindow();

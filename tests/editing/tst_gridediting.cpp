@@ -277,10 +277,10 @@ begin select raise(abort, 'the account is frozen'); end;
         TestSupport::SelectTable(f, "edit_account");
         TestSupport::PressKey(f, Qt::Key_F5);
         QCOMPARE(f.Lall->text(), QString("Содержимое таблицы: edit_account"));
-        QCOMPARE(f.DBGrid4->model()->rowCount(), 2);
+        QCOMPARE(f.DBGrid4->DataSource()->rowCount(), 2);
 
         f.DBGrid4->setFocus();
-        f.DBGrid4->setCurrentIndex(f.DBGrid4->model()->index(1, 1));
+        f.DBGrid4->SetCurrentCell(1, 1);
         auto type = [](const QString& text) {
             for (QChar c : text)
                 QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), {});
@@ -302,7 +302,7 @@ begin select raise(abort, 'the account is frozen'); end;
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(box.Texts(), QStringList("the account is frozen."));
         QCOMPARE(f.ADOQuery4->State(), TDataSetState::dsEdit);
-        QCOMPARE(f.DBGrid4->model()->index(0, 1).data().toString(), QString("frozen"));
+        QCOMPARE(f.DBGrid4->DataSource()->index(0, 1).data().toString(), QString("frozen"));
     }
 
     // A move refused because the row cannot be saved leaves the current cell, the highlight,
@@ -323,7 +323,7 @@ begin select raise(abort, 'the account is frozen'); end;
         GridWindow w(db_->ConnectionString(), "select * from edit_account order by t_id");
         QWindow* window = w.window.windowHandle();
         const auto click = [&](int row, int column) {
-            const QRect cell = w.grid->visualRect(w.grid->model()->index(row, column));
+            const QRect cell = w.grid->CellRect(row, column);
             QTest::mouseClick(window, Qt::LeftButton, {}, w.grid->viewport()->mapTo(&w.window, cell.center()));
         };
         click(1, 1);

@@ -112,7 +112,7 @@ private:
         const QImage shot = w.grid->viewport()->grab().toImage();
         const QImage titles = w.grid->horizontalHeader()->grab().toImage();
         for (int column = 0; column < numeric.size(); ++column) {
-            const QRect cell = w.grid->visualRect(w.grid->model()->index(0, column));
+            const QRect cell = w.grid->CellRect(0, column);
             const auto [first, last] = InkSpan(shot, cell);
             QVERIFY2(first >= 0, qPrintable(QString("column %1 shows nothing").arg(column)));
             if (numeric[column])

@@ -33,7 +33,7 @@ class TestGridCopy : public QObject {
 
     static void ShiftClick(GridWindow& w, int row, int column)
     {
-        const QRect cell = w.grid->visualRect(w.grid->model()->index(row, column));
+        const QRect cell = w.grid->CellRect(row, column);
         QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cell.center());
     }
 

@@ -57,7 +57,7 @@ QPushButton* FindNextButton(TFindDialog* dialog) { return dialog->findChild<QPus
 
 void SelectColumn(TDBGrid* grid, int column)
 {
-    grid->setCurrentIndex(grid->model()->index(grid->currentIndex().row(), column));
+    grid->SetCurrentCell(grid->CurrentCell().row(), column);
 }
 
 // The structure of the table in the given row of the table list, as Enter shows it.
@@ -88,7 +88,7 @@ class TestFindCommands : public QObject {
             tableList ? f.FindDialog1Find() : f.FindDialog2Find();
             const QByteArray step = QByteArray::number(qulonglong(i + 1)) + " '" + p.text.toUtf8() + "'";
             QVERIFY2(grid->DataSet()->RecNo() == p.row, step.constData());
-            QVERIFY2(grid->currentIndex().row() == p.row - 1, step.constData());
+            QVERIFY2(grid->CurrentCell().row() == p.row - 1, step.constData());
             QVERIFY2((tableList ? f.FindPos1 : f.FindPos2) == p.position, step.constData());
             QVERIFY2((tableList ? f.FindText1 : f.FindText2) == p.text, step.constData());
         }
@@ -258,9 +258,9 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), "account");
         QPushButton* findNext = FindNextButton(f.FindDialog1);
         QTest::mouseClick(findNext, Qt::LeftButton);
-        QCOMPARE(f.DBGrid1->currentIndex().row(), 1);
+        QCOMPARE(f.DBGrid1->CurrentCell().row(), 1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(f.DBGrid1->currentIndex().row(), 3);
+        QCOMPARE(f.DBGrid1->CurrentCell().row(), 3);
         QCOMPARE(f.FindPos1, 4);
         QCOMPARE(f.FindText1, QString("account"));
 
@@ -271,7 +271,7 @@ private slots:
         QVERIFY(f.FindDialog1->isVisible());
         QTest::keyClicks(QApplication::focusWidget(), "sum");
         QTest::mouseClick(FindNextButton(f.FindDialog2), Qt::LeftButton);
-        QCOMPARE(f.DBGrid2->currentIndex().row(), 1);
+        QCOMPARE(f.DBGrid2->CurrentCell().row(), 1);
         QCOMPARE(f.ADOQuery1->RecNo(), 1);
     }
 
@@ -326,11 +326,11 @@ private slots:
             f.FindDialog1Find();
             const int visible = grid->viewport()->height() / grid->rowHeight(0);
             QVERIFY(visible > 5 && visible < 150);
-            QCOMPARE(grid->currentIndex().row(), c.row);
+            QCOMPARE(grid->CurrentCell().row(), c.row);
             if (c.place == Last) // the rows after it run out: the last row stands at the bottom
-                QCOMPARE(grid->rowAt(grid->viewport()->height() - 1), 199);
+                QCOMPARE(grid->TopRow() + grid->RowsInView() - 1, 199);
             else
-                QCOMPARE(grid->rowAt(0), c.place == First ? 0 : c.row - (visible - 1) / 2);
+                QCOMPARE(grid->TopRow(), c.place == First ? 0 : c.row - (visible - 1) / 2);
         }
     }
 

@@ -144,7 +144,7 @@ public:
     // Makes a cell current as a click on it does.
     void Click(int row, int column)
     {
-        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        const QRect cell = grid->CellRect(row, column);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     }
 
@@ -163,10 +163,10 @@ public:
         }
     }
 
-    QString Cell(int row, int column) const { return grid->model()->index(row, column).data().toString(); }
-    QString Indicator(int row) const { return grid->model()->headerData(row, Qt::Vertical).toString(); }
-    int RowCount() const { return grid->model()->rowCount(); }
-    int CurrentRow() const { return grid->currentIndex().row(); }
+    QString Cell(int row, int column) const { return grid->DataSource()->index(row, column).data().toString(); }
+    QString Indicator(int row) const { return grid->DataSource()->headerData(row, Qt::Vertical).toString(); }
+    int RowCount() const { return grid->DataSource()->rowCount(); }
+    int CurrentRow() const { return grid->CurrentCell().row(); }
 
     QWidget window;
     TADOQuery query;

@@ -184,18 +184,18 @@ namespace TestSupport {
 QStringList Titles(const TDBGrid* grid)
 {
     QStringList titles;
-    for (int column = 0; column < grid->model()->columnCount(); ++column)
-        titles << grid->model()->headerData(column, Qt::Horizontal).toString();
+    for (int column = 0; column < grid->DataSource()->columnCount(); ++column)
+        titles << grid->DataSource()->headerData(column, Qt::Horizontal).toString();
     return titles;
 }
 
 Rows Cells(const TDBGrid* grid)
 {
     Rows rows;
-    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+    for (int row = 0; row < grid->DataSource()->rowCount(); ++row) {
         QStringList cells;
-        for (int column = 0; column < grid->model()->columnCount(); ++column)
-            cells << grid->model()->index(row, column).data().toString();
+        for (int column = 0; column < grid->DataSource()->columnCount(); ++column)
+            cells << grid->DataSource()->index(row, column).data().toString();
         rows << cells;
     }
     return rows;
@@ -211,10 +211,10 @@ QStringList Column(const TDBGrid* grid, int column)
 
 void SelectTable(TMainForm& form, const QString& name)
 {
-    const QAbstractItemModel* model = form.DBGrid1->model();
+    const QAbstractItemModel* model = form.DBGrid1->DataSource();
     for (int row = 0; row < model->rowCount(); ++row) {
         if (model->index(row, 0).data().toString() == name) {
-            form.DBGrid1->setCurrentIndex(model->index(row, 0));
+            form.DBGrid1->SetCurrentCell(row, 0);
             QCOMPARE(form.ADOQuery1->RecNo(), row + 1);
             return;
         }

@@ -79,20 +79,25 @@ QString Field(const QString& value)
 
 QString Text(const QTableView& view)
 {
-    const QAbstractItemModel* model = view.model();
     const QItemSelection selection = view.selectionModel() ? view.selectionModel()->selection() : QItemSelection();
+    return Text(*view.model(), selection, *view.horizontalHeader(), view.currentIndex());
+}
+
+QString Text(const QAbstractItemModel& model, const QItemSelection& selection, const QHeaderView& header,
+    const QModelIndex& current)
+{
     const std::vector<int> rows = SelectedRows(selection);
-    const std::vector<int> columns = SelectedColumns(selection, *view.horizontalHeader());
+    const std::vector<int> columns = SelectedColumns(selection, header);
     if (rows.empty() || columns.empty())
-        return Value(view.currentIndex());
+        return Value(current);
     if (rows.size() == 1 && columns.size() == 1)
-        return Value(model->index(rows.front(), columns.front()));
+        return Value(model.index(rows.front(), columns.front()));
 
     QString text;
-    AppendLine(text, columns, [model](int column) { return model->headerData(column, Qt::Horizontal).toString(); });
+    AppendLine(text, columns, [&model](int column) { return model.headerData(column, Qt::Horizontal).toString(); });
     for (int row : rows)
         AppendLine(text, columns,
-            [&](int column) { return Covers(selection, row, column) ? Value(model->index(row, column)) : QString(); });
+            [&](int column) { return Covers(selection, row, column) ? Value(model.index(row, column)) : QString(); });
     return text;
 }
 

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+class QAbstractItemModel;
+class QHeaderView;
+class QItemSelection;
+class QModelIndex;
 class QTableView;
 
 // What Ctrl+C puts on the clipboard from a grid: a block of cells as tab-separated text with
@@ -19,5 +23,8 @@ QString Field(const QString& value);
 // A selection of several ranges copies the rows and columns they reach, a cell outside
 // every range as nothing.
 QString Text(const QTableView& view);
+// The same for a selection and current cell of a model that a view shows only in part.
+QString Text(const QAbstractItemModel& model, const QItemSelection& selection, const QHeaderView& header,
+    const QModelIndex& current);
 
 } // namespace SelectionCopy

@@ -4,7 +4,10 @@
 #include "platform/core/ConfirmBox.h"
 #include "platform/core/VirtualKeys.h"
 #include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/GridAccessible.h"
 #include "platform/widgets/GridHeaders.h"
+#include "platform/widgets/ResultSelection.h"
+#include "platform/widgets/RowWindow.h"
 #include "platform/widgets/SelectionCopy.h"
 #include "platform/widgets/TDataSource.h"
 
@@ -14,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <limits>
 
@@ -68,7 +72,8 @@ private:
 
 std::function<bool(const QString& question)> TDBGrid::ConfirmDelete = Application::Confirm;
 
-TDBGrid::TDBGrid(const QString& name, QWidget* parent) : QTableView(parent)
+TDBGrid::TDBGrid(const QString& name, QWidget* parent)
+    : QTableView(parent), window_(new RowWindow(this)), rowBar_(new QScrollBar(Qt::Vertical, this))
 {
     setObjectName(name);
     setItemDelegate(new CellEditorDelegate(this));
@@ -77,9 +82,16 @@ TDBGrid::TDBGrid(const QString& name, QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setTabKeyNavigation(false);
     setWordWrap(false);
-    // The vertical scroll bar stays, as data grids keep it: a result of another length
-    // then never re-lays the grid out.
+    // The view's own vertical scroll bar would scroll its window of rows: it stays hidden at
+    // zero, and the grid's row bar takes its place. That bar stays shown, as data grids keep
+    // it: a result of another length then never re-lays the grid out.
+    setVerticalScrollMode(ScrollPerItem);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalScrollBar()->hide();
+    addScrollBarWidget(rowBar_, Qt::AlignTop);
+    connect(rowBar_, &QScrollBar::valueChanged, this, &TDBGrid::showRowsFrom);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TDBGrid::takeViewScroll);
+    GridAccessible::Install();
     setHorizontalHeader(new FixedSizeHeader(Qt::Horizontal, this));
     setVerticalHeader(new FixedSizeHeader(Qt::Vertical, this));
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -104,11 +116,21 @@ TDBGrid::TDBGrid(const QString& name, QWidget* parent) : QTableView(parent)
 void TDBGrid::SetDataSource(TDataSource* source)
 {
     source_ = source;
-    setModel(source);
+    window_->SetSource(source);
+    setModel(window_);
+    QItemSelectionModel* viewsOwn = selectionModel();
+    selection_ = new ResultSelection(window_, this);
+    setSelectionModel(selection_);
+    delete viewsOwn;
+    // Rows heard of move the row bar's range only: the view's rows are the window's.
+    connect(source, &QAbstractItemModel::rowsInserted, this, &TDBGrid::updateRowRange);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, &TDBGrid::updateRowRange);
+    connect(source, &QAbstractItemModel::modelReset, this, &TDBGrid::updateRowRange);
     TADOQuery* query = source->DataSet();
     connect(query, &TADOQuery::ActiveChanged, this, &TDBGrid::startNewResult);
     connect(query, &TADOQuery::FieldsChanged, this, &TDBGrid::applyColumnWidths);
     connect(query, &TADOQuery::CurrentRowChanged, this, &TDBGrid::followCurrentRow);
+    updateRowRange();
 }
 
 TADOQuery* TDBGrid::DataSet() const
@@ -165,7 +187,238 @@ void TDBGrid::SetSelectedIndex(int column)
     selectedIndex_ = column;
     TADOQuery* query = DataSet();
     if (query && query->Active() && query->CurrentRow() >= 0)
-        setCurrentIndex(model()->index(query->CurrentRow(), column));
+        SetCurrentCell(query->CurrentRow(), column);
+}
+
+QModelIndex TDBGrid::CurrentCell() const
+{
+    if (!source_)
+        return {};
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        return window_->ToSource(current);
+    // Scrolled out of sight, the current cell is the query's row in the last current column.
+    TADOQuery* query = DataSet();
+    return query && query->Active() ? source_->index(query->CurrentRow(), selectedIndex_) : QModelIndex();
+}
+
+void TDBGrid::SetCurrentCell(int row, int column)
+{
+    ensureRowVisible(row);
+    setCurrentIndex(window_->FromSource(row, column));
+}
+
+QRect TDBGrid::CellRect(int row, int column) const
+{
+    const QModelIndex index = window_->FromSource(row, column);
+    return index.isValid() ? visualRect(index) : QRect();
+}
+
+QModelIndex TDBGrid::CellAt(const QPoint& point) const
+{
+    return window_->ToSource(indexAt(point));
+}
+
+bool TDBGrid::IsCellSelected(int row, int column) const
+{
+    const std::vector<CellBlock> blocks = selection_ ? selection_->Blocks() : std::vector<CellBlock>();
+    return std::any_of(
+        blocks.cbegin(), blocks.cend(), [row, column](const CellBlock& block) { return block.Contains(row, column); });
+}
+
+int TDBGrid::TopRow() const
+{
+    return window_->Top();
+}
+
+void TDBGrid::SetTopRow(int row)
+{
+    rowBar_->setValue(row);
+}
+
+int TDBGrid::RowsInView() const
+{
+    return std::max(1, viewport()->height() / verticalHeader()->defaultSectionSize());
+}
+
+void TDBGrid::updateGeometries()
+{
+    QTableView::updateGeometries();
+    // A screenful of rows and the one the bottom edge cuts.
+    window_->SetCapacity(viewport()->height() / verticalHeader()->defaultSectionSize() + 1);
+    updateRowRange();
+    if (selection_) {
+        selection_->Mirror();
+        mirrorCurrentCell();
+    }
+}
+
+void TDBGrid::updateRowRange()
+{
+    const int inView = RowsInView();
+    rowBar_->setPageStep(inView);
+    rowBar_->setRange(0, std::max(0, (source_ ? source_->rowCount() : 0) - inView));
+}
+
+void TDBGrid::showRowsFrom(int top)
+{
+    if (!selection_)
+        return;
+    // An editor whose row leaves the window would go with what was typed into it: the row
+    // keeps the text first. One whose row stays in sight moves along with it.
+    const QModelIndex current = currentIndex();
+    if (QWidget* editor = current.isValid() ? indexWidget(current) : nullptr) {
+        const int row = window_->Top() + current.row();
+        if (row < top || row > top + RowsInView())
+            closeCellEditor(editor, EditorText::Keep);
+    }
+    window_->SetTop(top);
+    selection_->Mirror();
+    mirrorCurrentCell();
+}
+
+void TDBGrid::takeViewScroll(int rows)
+{
+    // The view scrolls its own bar when it brings a cell into sight by itself (a selection
+    // dragged past an edge): the grid scrolls its rows as far, and the view's bar goes back.
+    if (rows == 0)
+        return;
+    verticalScrollBar()->setValue(0);
+    rowBar_->setValue(rowBar_->value() + rows);
+}
+
+void TDBGrid::ensureRowVisible(int row)
+{
+    const int top = rowBar_->value();
+    const int inView = RowsInView();
+    if (row < top)
+        rowBar_->setValue(row);
+    else if (row >= top + inView)
+        rowBar_->setValue(row - inView + 1);
+}
+
+void TDBGrid::bringCurrentIntoView()
+{
+    TADOQuery* query = DataSet();
+    if (query && query->Active() && query->CurrentRow() >= 0 && !currentIndex().isValid())
+        ensureRowVisible(query->CurrentRow());
+}
+
+void TDBGrid::mirrorCurrentCell()
+{
+    // The window's current cell follows the query's row as the window moves; its own moving
+    // must neither scroll the window nor move the query.
+    TADOQuery* query = DataSet();
+    if (!query || !query->Active() || !source_)
+        return;
+    const int column = std::clamp(selectedIndex_, 0, std::max(0, source_->columnCount() - 1));
+    const QModelIndex wanted = window_->FromSource(query->CurrentRow(), column);
+    if (!wanted.isValid() || currentIndex() == wanted)
+        return;
+    QScopedValueRollback guard(syncing_, true);
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    selection_->setCurrentIndex(wanted, QItemSelectionModel::NoUpdate);
+    setAutoScroll(scrolls);
+}
+
+void TDBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (!index.isValid())
+        return;
+    const QModelIndex cell = window_->ToSource(index);
+    switch (hint) {
+    case PositionAtTop: SetTopRow(cell.row()); break;
+    case PositionAtBottom: SetTopRow(cell.row() - RowsInView() + 1); break;
+    case PositionAtCenter: SetTopRow(cell.row() - RowsInView() / 2); break;
+    default: ensureRowVisible(cell.row()); break;
+    }
+    // The row is wholly in sight now, so the view has only the columns to scroll. Widths
+    // given to a new result's columns reach the column scroll bar's range on a timer: the
+    // range is brought up to date first.
+    QTableView::updateGeometries();
+    QTableView::scrollTo(window_->FromSource(cell.row(), cell.column()), EnsureVisible);
+}
+
+int TDBGrid::shownColumn(int visual, int step) const
+{
+    const QHeaderView* header = horizontalHeader();
+    for (; visual >= 0 && visual < header->count(); visual += step) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column))
+            return column;
+    }
+    return -1;
+}
+
+QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !source_)
+        return QTableView::moveCursor(action, modifiers);
+    // The view would move within its window; the grid moves in the whole result.
+    const int last = source_->rowCount() - 1;
+    int row = window_->Top() + current.row();
+    int column = current.column();
+    const int first = shownColumn(0, 1);
+    const int end = shownColumn(horizontalHeader()->count() - 1, -1);
+    const auto next = [&](int step) { return shownColumn(horizontalHeader()->visualIndex(column) + step, step); };
+    switch (action) {
+    case MoveUp: --row; break;
+    case MoveDown: ++row; break;
+    case MovePageUp: row -= RowsInView(); break;
+    case MovePageDown: row += RowsInView(); break;
+    case MoveHome:
+        column = first;
+        if (modifiers & Qt::ControlModifier)
+            row = 0;
+        break;
+    case MoveEnd:
+        column = end;
+        if (modifiers & Qt::ControlModifier)
+            row = last;
+        break;
+    case MoveLeft:
+    case MoveRight: {
+        const int beside = next(action == MoveRight ? 1 : -1);
+        column = beside < 0 ? column : beside;
+        break;
+    }
+    case MoveNext:
+    case MovePrevious: {
+        const bool forward = action == MoveNext;
+        const int beside = next(forward ? 1 : -1);
+        if (beside >= 0) {
+            column = beside;
+        } else if (forward ? row < last : row > 0) {
+            // Tab goes on at the next row's first cell, Shift+Tab at the last row's last.
+            row += forward ? 1 : -1;
+            column = forward ? first : end;
+        }
+        break;
+    }
+    }
+    row = std::clamp(row, 0, std::max(last, 0));
+    ensureRowVisible(row);
+    return window_->FromSource(row, column);
+}
+
+void TDBGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    // The view finds a block's corners from points on the screen, and the block's first
+    // corner may have scrolled out of the window: the block runs from the selection's anchor,
+    // kept in the result's rows, to the cell aimed at (the rectangle's second corner).
+    const QModelIndex aimed = indexAt(rect.bottomRight());
+    if (aimed.isValid())
+        selection_->SelectFromAnchor(window_->Top() + aimed.row(), aimed.column(), command);
+}
+
+void TDBGrid::selectAll()
+{
+    if (!selection_ || !source_ || source_->rowCount() == 0 || source_->columnCount() == 0)
+        return;
+    selection_->SelectBlocks(
+        {{0, 0, source_->rowCount() - 1, source_->columnCount() - 1}}, QItemSelectionModel::ClearAndSelect);
 }
 
 int TDBGrid::ColumnWidthFor(const TField& field) const
@@ -188,10 +441,17 @@ void TDBGrid::applyColumnWidths()
 void TDBGrid::startNewResult()
 {
     // A column of the last result means nothing in a new one, and keeping it current would
-    // scroll the new result to where the last one was: it starts at its first column. (The
-    // closing of the last result has scrolled the view back to the top left already.)
+    // scroll the new result to where the last one was: it starts at its first column, scrolled
+    // to the top left. A result of the same columns reached the view without a reset, so the
+    // last result's editor and selection go here.
     selectedIndex_ = 0;
     columnAnchor_ = -1;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeCellEditor(editor, EditorText::Discard);
+    if (selection_)
+        selection_->clear();
+    rowBar_->setValue(0);
+    horizontalScrollBar()->setValue(0);
     LayoutChanged();
 }
 
@@ -205,48 +465,81 @@ void TDBGrid::LayoutChanged()
 
 void TDBGrid::followCurrentRow(int row)
 {
-    if (syncing_ || !model() || row < 0 || row >= model()->rowCount())
+    if (syncing_ || !source_ || row < 0 || row >= source_->rowCount())
         return;
     QScopedValueRollback guard(syncing_, true);
-    const int column = std::clamp(selectedIndex_, 0, std::max(0, model()->columnCount() - 1));
-    const QModelIndex index = model()->index(row, column);
+    ensureRowVisible(row);
+    const int column = std::clamp(selectedIndex_, 0, std::max(0, source_->columnCount() - 1));
+    const QModelIndex index = window_->FromSource(row, column);
     setCurrentIndex(index);
     scrollTo(index);
 }
 
 void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTableView::currentChanged(current, previous);
+    // The view scrolls to the new cell first, which makes the window's current cell follow
+    // the selected column: that is the new one already.
+    if (current.isValid())
+        selectedIndex_ = current.column();
+    // Qt's table view would announce the cell by its place in the window: the grid announces
+    // it by its place in the result.
+    QAbstractItemView::currentChanged(current, previous);
     if (!current.isValid())
         return;
-    selectedIndex_ = current.column();
+    const int row = window_->Top() + current.row();
+    GridAccessible::NotifyCurrentCell(*this, row, current.column());
     if (syncing_)
         return;
     TADOQuery* query = DataSet();
-    if (!query || !query->Active() || current.row() == query->CurrentRow())
+    if (!query || !query->Active() || row == query->CurrentRow())
         return;
     {
         QScopedValueRollback guard(syncing_, true);
-        Application::Dispatch([&] { query->SetRecNo(current.row() + 1); });
+        Application::Dispatch([&] { query->SetRecNo(row + 1); });
     }
     // A row that could not be saved keeps the query where it was, and the grid goes back there.
-    if (query->Active() && currentIndex().row() != query->CurrentRow())
+    if (query->Active() && CurrentCell().row() != query->CurrentRow())
         followCurrentRow(query->CurrentRow());
+}
+
+void TDBGrid::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    // Qt's table view would announce the window's cells as the table's.
+    QAbstractItemView::selectionChanged(selected, deselected);
+}
+
+void TDBGrid::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    const QModelIndex current = CurrentCell();
+    if (current.isValid())
+        GridAccessible::NotifyCurrentCell(*this, current.row(), current.column());
+}
+
+void TDBGrid::wheelEvent(QWheelEvent* event)
+{
+    // The view's own bar scrolls the window; the wheel scrolls the result's rows.
+    if (event->angleDelta().y() != 0)
+        QCoreApplication::sendEvent(rowBar_, event);
+    else
+        QTableView::wheelEvent(event);
 }
 
 void TDBGrid::selectColumns(int column)
 {
-    const QModelIndex current = currentIndex();
+    const QModelIndex current = CurrentCell();
     if (!current.isValid())
         return;
     // Shift+click on a title stretches the columns from the title clicked last without it.
     const bool stretch = QGuiApplication::keyboardModifiers() & Qt::ShiftModifier;
-    if (!stretch || columnAnchor_ < 0 || columnAnchor_ >= model()->columnCount())
+    if (!stretch || columnAnchor_ < 0 || columnAnchor_ >= source_->columnCount())
         columnAnchor_ = column;
-    selectionModel()->setCurrentIndex(model()->index(current.row(), column), QItemSelectionModel::NoUpdate);
-    const QItemSelection columns(model()->index(0, std::min(columnAnchor_, column)),
-        model()->index(model()->rowCount() - 1, std::max(columnAnchor_, column)));
-    selectionModel()->select(columns, QItemSelectionModel::ClearAndSelect);
+    selectedIndex_ = column;
+    const QModelIndex inView = window_->FromSource(current.row(), column);
+    if (inView.isValid())
+        selectionModel()->setCurrentIndex(inView, QItemSelectionModel::NoUpdate);
+    selection_->SelectBlocks({CellBlock::Spanning(0, columnAnchor_, source_->rowCount() - 1, column)},
+        QItemSelectionModel::ClearAndSelect);
 }
 
 void TDBGrid::onSectionMoved(int, int oldVisual, int newVisual)
@@ -284,10 +577,18 @@ void TDBGrid::keyPressEvent(QKeyEvent* event)
     QWidget* focus = QApplication::focusWidget();
     if (!focus || focus == this || !isAncestorOf(focus))
         runKeyDown(event);
+    const bool copy = event->matches(QKeySequence::Copy);
+    // A key acts on the current cell, as in any table: one scrolled out of sight comes back.
+    // Copying does not move, nor does a modifier held for a click.
+    const bool modifier = event->key() == Qt::Key_Shift || event->key() == Qt::Key_Control
+        || event->key() == Qt::Key_Alt || event->key() == Qt::Key_Meta;
+    if (!copy && !modifier)
+        bringCurrentIntoView();
     handleEditingKey(event);
     // The view's own copy takes the current cell's shown text only, a long one cut.
-    if (event->matches(QKeySequence::Copy)) {
-        QGuiApplication::clipboard()->setText(SelectionCopy::Text(*this));
+    if (copy) {
+        QGuiApplication::clipboard()->setText(
+            SelectionCopy::Text(*source_, selection_->ResultItems(), *horizontalHeader(), CurrentCell()));
         event->accept();
     } else {
         QTableView::keyPressEvent(event);
@@ -397,7 +698,7 @@ void TDBGrid::handleEditingKey(QKeyEvent* event)
     case Qt::Key_Down:
         // There is no row below the last to move to, so Down there saves the row instead;
         // otherwise a new row in an empty table could never be saved from the keyboard.
-        if (currentIndex().row() != model()->rowCount() - 1 || query->State() == TDataSetState::dsBrowse)
+        if (CurrentCell().row() != source_->rowCount() - 1 || query->State() == TDataSetState::dsBrowse)
             break;
         if (editor)
             closeCellEditor(editor, EditorText::Keep);
@@ -426,8 +727,9 @@ void TDBGrid::storeCellText(const QModelIndex& index, const QString& text)
 {
     TADOQuery* query = DataSet();
     TField* field = ColumnField(index.column());
+    const int row = window_->ToSource(index).row();
     // Only a changed text is stored: opening a cell and leaving it does not change the row.
-    if (!field || index.row() != query->CurrentRow() || text == query->DisplayText(index.row(), field->Column()))
+    if (!field || row != query->CurrentRow() || text == query->DisplayText(row, field->Column()))
         return;
     Application::Dispatch([&] { field->SetAsString(text); });
 }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "platform/widgets/TDataSource.h"
+
+#include <QPointer>
 #include <QTableView>
 #include <functional>
 
+class QScrollBar;
+class ResultSelection;
+class RowWindow;
 class TADOQuery;
-class TDataSource;
 class TField;
 
 // A data grid over one query: one column per field, in the query's field order, sized from
@@ -18,6 +23,11 @@ class TField;
 // A block of cells is selected with Shift and the arrows or a click, whole columns by their
 // titles, everything with Ctrl+A; Ctrl+C copies it for a spreadsheet (SelectionCopy). Each
 // new result starts at its first cell, scrolled to the top left.
+//
+// The view holds a window of the rows in sight (RowWindow), never the whole result: its own
+// vertical scroll bar stays at zero and the grid's row scroll bar maps the whole result, so
+// its costs do not grow with the row count. Rows, cells and the selection the grid hands out
+// are the result's (TDataSource's); model(), currentIndex() and visualRect() are the window's.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -41,6 +51,7 @@ public:
     TDBGrid(const QString& name, QWidget* parent = nullptr);
 
     void SetDataSource(TDataSource* source);
+    TDataSource* DataSource() const { return source_; }
     TADOQuery* DataSet() const;
 
     void SetOptions(Options options);
@@ -57,6 +68,22 @@ public:
     // Re-applies the layout of the contents: column widths and the current cell.
     void LayoutChanged();
 
+    // The current cell in the result, and making another one current as a click would.
+    QModelIndex CurrentCell() const;
+    void SetCurrentCell(int row, int column);
+    // The cell's place in the viewport; empty while its row is out of sight.
+    QRect CellRect(int row, int column) const;
+    // The result's cell at a point of the viewport; invalid where there is none.
+    QModelIndex CellAt(const QPoint& point) const;
+    ResultSelection* Selection() const { return selection_; }
+    bool IsCellSelected(int row, int column) const;
+
+    // Scrolling by rows of the result: the first row in sight, and the rows wholly in sight.
+    QScrollBar* RowScrollBar() const { return rowBar_; }
+    int TopRow() const;
+    void SetTopRow(int row);
+    int RowsInView() const;
+
     std::function<void(quint16& key, Qt::KeyboardModifiers shift)> OnKeyDown;
     std::function<void()> OnDblClick;
 
@@ -69,9 +96,17 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyboardSearch(const QString& search) override;
+    void updateGeometries() override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    void selectAll() override;
 
 private:
     friend class CellEditorDelegate;
@@ -93,8 +128,19 @@ private:
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void applySelectionPalette();
     void reselectCurrentCell();
+    void showRowsFrom(int top);
+    void takeViewScroll(int rows);
+    void updateRowRange();
+    void ensureRowVisible(int row);
+    void bringCurrentIntoView();
+    void mirrorCurrentCell();
+    // The first column shown from a visual position on, in steps of one either way; -1 for none.
+    int shownColumn(int visual, int step) const;
 
-    TDataSource* source_ = nullptr;
+    QPointer<TDataSource> source_; // a grid may outlive its source as the window closes
+    RowWindow* window_;
+    ResultSelection* selection_ = nullptr;
+    QScrollBar* rowBar_;
     Options options_;
     int selectedIndex_ = 0;
     int columnAnchor_ = -1;         // the column title clicked without Shift, where Shift+click extends from

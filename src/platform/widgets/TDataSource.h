@@ -19,7 +19,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // A cell of a field offers its editor; the grid refuses one whose column cannot be written back.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
