@@ -2,8 +2,8 @@
 # bench.sh [MEASUREMENT...]
 # Builds the Release tree and runs the benchmark, with a throwaway PostgreSQL server and
 # ODBC data source started for its server measurements (tests/support/with-servers.sh).
-# Naming measurements (open, enter, find, f5, first-rows, freeze, memory, server) runs
-# only those.
+# Naming measurements (open, enter, find, check, f5, first-rows, freeze, jump, memory,
+# server) runs only those; "huge" runs the lines on big tables on 100,000,000 rows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
