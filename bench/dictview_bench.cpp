@@ -233,7 +233,8 @@ std::pair<double, double> Resident(qint64 pid = 0)
     return {rss, peak};
 }
 
-// A child's figures, or why the parent stopped it.
+// A child's figures, and why the parent stopped it if it did. A stopped child's figures are
+// those of the last whole line it printed before, if any.
 struct ChildResult {
     QList<double> figures;
     QString stopped;
@@ -242,13 +243,13 @@ struct ChildResult {
     // Figure i as text, or why there is none.
     QString Text(int i, const char* format, double scale = 1) const
     {
-        return stopped.isEmpty() ? QString::asprintf(format, figures.value(i) / scale) : stopped;
+        return i < figures.size() ? QString::asprintf(format, figures[i] / scale) : stopped;
     }
 };
 
 // Runs this program again as a child for one measurement, which prints its figures on the
-// last line of its output; stops it past ChildMemoryCapBytes of resident memory or
-// ChildTimeCapSeconds.
+// last line of its output (a long one also prints them as they stand, line by line, on its
+// way); stops it past ChildMemoryCapBytes of resident memory or ChildTimeCapSeconds.
 ChildResult Child(const QStringList& arguments)
 {
     QProcess child;
@@ -257,23 +258,26 @@ ChildResult Child(const QStringList& arguments)
     QElapsedTimer running;
     running.start();
     ChildResult result;
-    while (!child.waitForFinished(20) && child.state() != QProcess::NotRunning) {
+    while (result.stopped.isEmpty() && !child.waitForFinished(20) && child.state() != QProcess::NotRunning) {
         if (Resident(child.processId()).first > ChildMemoryCapBytes)
             result.stopped = ChildMemoryCapText;
         else if (running.elapsed() > ChildTimeCapSeconds * 1000)
             result.stopped = QStringLiteral("over %1 s (stopped)").arg(ChildTimeCapSeconds);
-        if (!result.stopped.isEmpty()) {
-            child.kill();
-            child.waitForFinished(-1);
-            return result;
-        }
     }
-    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
-    for (const QByteArray& figure : lines.last().split(' '))
-        result.figures.append(figure.toDouble());
-    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || result.figures.isEmpty()) {
+    if (!result.stopped.isEmpty()) {
+        child.kill();
+        child.waitForFinished(-1);
+    }
+    const QByteArray output = child.readAllStandardOutput();
+    const QByteArray whole = output.left(output.lastIndexOf('\n') + 1).trimmed();
+    if (!whole.isEmpty())
+        for (const QByteArray& figure : whole.mid(whole.lastIndexOf('\n') + 1).split(' '))
+            result.figures.append(figure.toDouble());
+    if (result.stopped.isEmpty()
+        && (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || result.figures.isEmpty())) {
         std::printf("benchmark: the child for %s failed\n", qPrintable(arguments.join(u' ')));
         result.stopped = QStringLiteral("failed");
+        result.figures.clear();
     }
     return result;
 }
@@ -328,14 +332,17 @@ void MeasureFirstRows(const char* name, const QString& database, const QString& 
 
 // The longest the window could not answer during one F5 on the big table, the rows paged
 // through with PgDn and Ctrl+End while they load and after, measured by a child of its own.
+// A child stopped on the way shows its figures until then.
 void MeasureFreeze(const QString& path, const QString& table, int rows)
 {
     const ChildResult c = Child({QStringLiteral("freeze"), path, table});
     std::printf("F5 longest freeze: %s (bound %.0f ms) on %s rows", qPrintable(c.Text(0, "%.1f ms")),
                 FreezeBoundMilliseconds, qPrintable(Rows(rows)));
-    if (c.stopped.isEmpty())
+    if (!c.figures.isEmpty())
         std::printf(" (F5's own handling %.1f ms, loading %.1f ms, paging after %.1f ms; %.0f rows loaded in %.1f s)",
                     c.Value(3), c.Value(4), c.Value(5), c.Value(1), c.Value(2) / 1000);
+    if (!c.figures.isEmpty() && !c.stopped.isEmpty())
+        std::printf(", then %s", qPrintable(c.stopped));
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -357,16 +364,17 @@ void MeasureJump(const QString& path, const QString& table, int rows)
 {
     const ChildResult c = Child({QStringLiteral("jump"), path, table, QString::number(rows)});
     auto figure = [&](int i) {
-        if (!c.stopped.isEmpty())
-            return c.stopped;
-        if (c.Value(i) == NotPainted)
+        if (c.Value(i) == NotPainted && i < c.figures.size())
             return QStringLiteral("not painted in %1 s").arg(JumpPatienceMilliseconds / 1000);
-        if (c.Value(i) == LoadEnded)
+        if (c.Value(i) == LoadEnded && i < c.figures.size())
             return QStringLiteral("none (the load ended first)");
-        return QString::asprintf("%.1f ms", c.Value(i));
+        return c.Text(i, "%.1f ms");
     };
-    std::printf("F5 jump to end: during the load %s, after it %s (bound %.0f ms) on %s rows\n",
-                qPrintable(figure(0)), qPrintable(figure(1)), JumpBoundMilliseconds, qPrintable(Rows(rows)));
+    const QString figures = c.figures.isEmpty()
+        ? c.stopped
+        : QStringLiteral("during the load %1, after it %2").arg(figure(0), figure(1));
+    std::printf("F5 jump to end: %s (bound %.0f ms) on %s rows\n", qPrintable(figures), JumpBoundMilliseconds,
+                qPrintable(Rows(rows)));
     std::fflush(stdout);
 }
 
@@ -376,10 +384,10 @@ void MeasureMemory(const char* name, const QString& database, const QString& tab
     const ChildResult ours = Child({QStringLiteral("memory"), database, table});
     const ChildResult model = Child({QStringLiteral("memory-model"), database, table});
     constexpr double MB = 1048576;
-    std::printf("%s: peak %s (bound %.0f MB) on %s rows, %s after", name, qPrintable(ours.Text(1, "%.0f MB", MB)),
-                MemoryBoundMegabytes, qPrintable(Rows(rows)), qPrintable(ours.Text(2, "%.0f MB", MB)));
+    std::printf("%s: peak %s (bound %.0f MB) on %s rows", name, qPrintable(ours.Text(1, "%.0f MB", MB)),
+                MemoryBoundMegabytes, qPrintable(Rows(rows)));
     if (ours.stopped.isEmpty())
-        std::printf(", %.0f bytes/row", ours.Value(0) / rows);
+        std::printf(", %.0f MB after, %.0f bytes/row", ours.Value(2) / MB, ours.Value(0) / rows);
     std::printf(" (QSqlQueryModel: peak %s", qPrintable(model.Text(1, "%.0f MB", MB)));
     if (model.stopped.isEmpty())
         std::printf(", %.0f bytes/row", model.Value(0) / rows);
@@ -532,7 +540,7 @@ void PressPagingKey(TMainForm& f, int turn)
 // not answer. With paging, the paging keys are pressed while the rows load, and a round of
 // PagingRound of them after. Prints the longest gap, the rows loaded, the milliseconds the
 // load took, and apart the longest gap of F5's own handler (its statements and Enter's),
-// while loading, and while paging after the load.
+// while loading, and while paging after the load; each second too, as they stand.
 void PrintLongestFreeze(Program& program, bool paging)
 {
     TMainForm& f = program.Form();
@@ -550,6 +558,15 @@ void PrintLongestFreeze(Program& program, bool paging)
     int turn = 0;
     QTimer keys;
     QObject::connect(&keys, &QTimer::timeout, [&] { PressPagingKey(f, turn++); });
+    auto print = [&](double milliseconds, int rows) {
+        std::printf("%.3f %d %.1f %.3f %.3f %.3f\n", *std::max_element(std::begin(longest), std::end(longest)),
+                    rows, milliseconds, longest[Handler], longest[Loading], longest[Paging]);
+        std::fflush(stdout);
+    };
+    // The figures as they stand, for a parent that stops this child on the way.
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout,
+                     [&] { print(double(load.elapsed()), f.ADOQuery4->RecordCount()); });
     QTimer::singleShot(0, [&] {
         load.start();
         program.Key(116);
@@ -557,12 +574,14 @@ void PrintLongestFreeze(Program& program, bool paging)
         longest[Handler] = double(load.nsecsElapsed()) / 1e6;
         clock.start();
         phase = Loading;
+        progress.start(1000);
         if (paging)
             keys.start(KeyInterval);
     });
     Bench::RunUntil([&] { return load.isValid() && program.Loaded(); });
     const double loaded = double(load.elapsed());
     const int rows = f.ADOQuery4->RecordCount();
+    progress.stop();
     if (paging) {
         phase = Paging;
         turn = 0;
@@ -570,8 +589,7 @@ void PrintLongestFreeze(Program& program, bool paging)
         keys.stop();
     }
     static_cast<BenchApplication*>(qApp)->handing = nullptr;
-    std::printf("%.3f %d %.1f %.3f %.3f %.3f\n", *std::max_element(std::begin(longest), std::end(longest)), rows,
-                loaded, longest[Handler], longest[Loading], longest[Paging]);
+    print(loaded, rows);
 }
 
 // Ctrl+End on the content grid until the table's last row is current and painted: once
@@ -594,6 +612,8 @@ void PrintJump(Program& program, int rows)
     program.Key(116);
     UntilPainted(start, viewport, [&] { return f.ADOQuery4->RecordCount() > 0; });
     const double during = program.Loaded() ? LoadEnded : jump();
+    std::printf("%.3f\n", during);
+    std::fflush(stdout);
     Bench::RunUntil([&] { return program.Loaded(); });
     PressKey(f, Qt::Key_Home, Qt::ControlModifier);
     Bench::RunUntil([&] { return f.ADOQuery4->RecNo() == 1; });
