@@ -34,7 +34,10 @@ QString Folder()
 
 QString FileName(int rows, unsigned seed)
 {
-    return QStringLiteral("%1-v%2-seed%3.db").arg(BenchDictionary::BigTableName(rows)).arg(BenchDictionary::BigVersion).arg(seed);
+    return QStringLiteral("%1-v%2-seed%3.db")
+        .arg(BenchDictionary::BigTableName(rows))
+        .arg(BenchDictionary::BigVersion)
+        .arg(seed);
 }
 
 } // namespace

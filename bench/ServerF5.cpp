@@ -230,5 +230,5 @@ void MeasureServerF5(const QString& dictionaryPath, const ServerLines& lines)
     if (freezeTable.isEmpty())
         std::printf("F5 longest freeze ODBC: skipped (the table could not be made on the server)\n");
     else
-        lines.odbcFreeze(dsn, freezeTable);
+        lines.odbcFreeze(dsn, freezeTable, OdbcFreezeRows);
 }

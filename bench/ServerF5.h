@@ -10,7 +10,7 @@ struct ServerLines {
     // environment.
     std::function<void(const char* backend, const QString& database, const QString& table, int rows)> big;
     // The longest freeze over the ODBC data source dsn.
-    std::function<void(const QString& dsn, const QString& table)> odbcFreeze;
+    std::function<void(const QString& dsn, const QString& table, int rows)> odbcFreeze;
 };
 
 // F5 over the servers that tests/support/with-servers.sh starts: the PostgreSQL server

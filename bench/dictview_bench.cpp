@@ -63,6 +63,7 @@ constexpr int MemoryRows[] = {1000000, BigRows};
 constexpr double FirstRowsBound = 1.0; // ratio to QSqlQueryModel
 constexpr double MemoryBoundMegabytes = 300;
 constexpr double FreezeBoundMilliseconds = 30;
+constexpr double OdbcFreezeBoundMilliseconds = 50; // the driver reads the whole result first
 constexpr double JumpBoundMilliseconds = 200;
 
 // What a child may take before the parent stops it: the machine is shared, and a program
@@ -330,31 +331,19 @@ void MeasureFirstRows(const char* name, const QString& database, const QString& 
     std::fflush(stdout);
 }
 
-// The longest the window could not answer during one F5 on the big table, the rows paged
-// through with PgDn and Ctrl+End while they load and after, measured by a child of its own.
-// A child stopped on the way shows its figures until then.
-void MeasureFreeze(const QString& path, const QString& table, int rows)
+// The longest the window could not answer during one F5, measured by the child: on the big
+// table the rows paged through with PgDn and Ctrl+End while they load and after, over ODBC
+// no keys pressed. A child stopped on the way shows its figures until then.
+void MeasureFreeze(const char* name, const QStringList& child, double bound, int rows)
 {
-    const ChildResult c = Child({QStringLiteral("freeze"), path, table});
-    std::printf("F5 longest freeze: %s (bound %.0f ms) on %s rows", qPrintable(c.Text(0, "%.1f ms")),
-                FreezeBoundMilliseconds, qPrintable(Rows(rows)));
+    const ChildResult c = Child(child);
+    std::printf("%s: %s (bound %.0f ms) on %s rows", name, qPrintable(c.Text(0, "%.1f ms")), bound,
+                qPrintable(Rows(rows)));
     if (!c.figures.isEmpty())
         std::printf(" (F5's own handling %.1f ms, loading %.1f ms, paging after %.1f ms; %.0f rows loaded in %.1f s)",
                     c.Value(3), c.Value(4), c.Value(5), c.Value(1), c.Value(2) / 1000);
     if (!c.figures.isEmpty() && !c.stopped.isEmpty())
         std::printf(", then %s", qPrintable(c.stopped));
-    std::printf("\n");
-    std::fflush(stdout);
-}
-
-// The same during one F5 over ODBC, no keys pressed.
-void MeasureOdbcFreeze(const QString& dsn, const QString& table)
-{
-    const ChildResult c = Child({QStringLiteral("freeze-odbc"), dsn, table});
-    std::printf("F5 longest freeze ODBC: %s", qPrintable(c.Text(0, "%.1f ms")));
-    if (c.stopped.isEmpty())
-        std::printf(" (%.0f rows loaded in %.1f s; after the key's own handling %.1f ms)", c.Value(1),
-                    c.Value(2) / 1000, c.Value(4));
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -738,7 +727,8 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         const double generated = Milliseconds([&] { BenchDictionary::Generate(path, Seed, contentRows); });
         std::printf("Generated in %.1f s: %d formats, %d fields, %d key segments, %d content rows\n",
-                    generated / 1000, BenchDictionary::Formats, BenchDictionary::Formats * BenchDictionary::FieldsPerFormat,
+                    generated / 1000, BenchDictionary::Formats,
+                    BenchDictionary::Formats * BenchDictionary::FieldsPerFormat,
                     BenchDictionary::Formats * BenchDictionary::KeySegmentsPerFormat, contentRows);
         Floor floor(path);
         Program program(path);
@@ -764,7 +754,8 @@ int main(int argc, char** argv)
         if (run("first-rows"))
             MeasureFirstRows("F5 first rows", bigPath, big, bigRows);
         if (run("freeze"))
-            MeasureFreeze(bigPath, big, bigRows);
+            MeasureFreeze("F5 longest freeze", {QStringLiteral("freeze"), bigPath, big}, FreezeBoundMilliseconds,
+                          bigRows);
         if (run("jump"))
             MeasureJump(bigPath, big, bigRows);
     }
@@ -788,7 +779,10 @@ int main(int argc, char** argv)
             MeasureMemory(qPrintable(QStringLiteral("F5 %1 memory").arg(QLatin1String(backend))), database, table,
                           rows);
         };
-        lines.odbcFreeze = MeasureOdbcFreeze;
+        lines.odbcFreeze = [](const QString& dsn, const QString& table, int rows) {
+            MeasureFreeze("F5 longest freeze ODBC", {QStringLiteral("freeze-odbc"), dsn, table},
+                          OdbcFreezeBoundMilliseconds, rows);
+        };
         MeasureServerF5(path, lines);
     }
     return 0;

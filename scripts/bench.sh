@@ -8,4 +8,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/build.sh dictview_bench
+# The servers' wrapper gives the run a private home; the big tables' cache is the user's.
+export DICTVIEW_BENCH_CACHE="${DICTVIEW_BENCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/dictview-bench}"
 exec bash tests/support/with-servers.sh build/bench/dictview_bench "$@"
