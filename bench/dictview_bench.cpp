@@ -339,9 +339,12 @@ void MeasureFreeze(const char* name, const QStringList& child, double bound, int
     const ChildResult c = Child(child);
     std::printf("%s: %s (bound %.0f ms) on %s rows", name, qPrintable(c.Text(0, "%.1f ms")), bound,
                 qPrintable(Rows(rows)));
-    if (!c.figures.isEmpty())
-        std::printf(" (F5's own handling %.1f ms, loading %.1f ms, paging after %.1f ms; %.0f rows loaded in %.1f s)",
-                    c.Value(3), c.Value(4), c.Value(5), c.Value(1), c.Value(2) / 1000);
+    if (!c.figures.isEmpty()) {
+        std::printf(" (F5's own handling %.1f ms, loading %.1f ms", c.Value(3), c.Value(4));
+        if (child.value(0) == QLatin1String("freeze"))
+            std::printf(", paging after %.1f ms", c.Value(5));
+        std::printf("; %.0f rows loaded in %.1f s)", c.Value(1), c.Value(2) / 1000);
+    }
     if (!c.figures.isEmpty() && !c.stopped.isEmpty())
         std::printf(", then %s", qPrintable(c.stopped));
     std::printf("\n");
