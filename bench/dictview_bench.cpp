@@ -341,7 +341,7 @@ void MeasureFreeze(const char* name, const QStringList& child, double bound, int
                 qPrintable(Rows(rows)));
     if (!c.figures.isEmpty()) {
         std::printf(" (F5's own handling %.1f ms, loading %.1f ms", c.Value(3), c.Value(4));
-        if (child.value(0) == QLatin1String("freeze"))
+        if (child.value(0) == QLatin1String("freeze") && c.stopped.isEmpty())
             std::printf(", paging after %.1f ms", c.Value(5));
         std::printf("; %.0f rows loaded in %.1f s)", c.Value(1), c.Value(2) / 1000);
     }
