@@ -101,11 +101,24 @@ void FillDictionary(Database& db, std::mt19937_64& rng)
         sqlite3_finalize(s);
 }
 
-void FillContent(Database& db, std::mt19937_64& rng, const std::string& table, int rows)
+std::string CreateContent(const std::string& table)
 {
-    db.Execute(("create table " + table + "(id integer primary key, account varchar(20), amount real,"
-                " rate real, note varchar(40), description varchar(200), opened varchar(10), branch integer)")
-                   .c_str());
+    return "create table " + table + "(id integer primary key, account varchar(20), amount real,"
+                                     " rate real, note varchar(40), description varchar(200), opened varchar(10),"
+                                     " branch integer)";
+}
+
+// The words of a description: 8 to 15 in the dictionary's table, fewer in the cached big
+// ones, whose disk would otherwise pass 20 GB.
+struct DescriptionWords {
+    int least;
+    int spread;
+};
+
+void FillContent(Database& db, std::mt19937_64& rng, const std::string& table, int rows,
+                 DescriptionWords words = {8, 8})
+{
+    db.Execute(CreateContent(table).c_str());
     sqlite3_stmt* row = db.Prepare(("insert into " + table + " values (?, ?, ?, ?, ?, ?, ?, ?)").c_str());
     for (int r = 1; r <= rows; ++r) {
         sqlite3_bind_int(row, 1, r);
@@ -119,7 +132,7 @@ void FillContent(Database& db, std::mt19937_64& rng, const std::string& table, i
         if (rng() % 5 == 0)
             sqlite3_bind_null(row, 6);
         else
-            BindText(row, 6, Phrase(rng, 8 + int(rng() % 8)));
+            BindText(row, 6, Phrase(rng, words.least + int(rng() % unsigned(words.spread))));
         BindText(row, 7, std::to_string(2000 + rng() % 26) + "-0" + std::to_string(1 + rng() % 9) + "-1"
                           + std::to_string(rng() % 10));
         sqlite3_bind_int(row, 8, int(rng() % 500));
@@ -128,44 +141,72 @@ void FillContent(Database& db, std::mt19937_64& rng, const std::string& table, i
     sqlite3_finalize(row);
 }
 
-} // namespace
-
-QStringList LargeTableNames()
+void CreateDictionaryTables(Database& db)
 {
-    QStringList names{LargeTable};
-    for (const auto& view : LargeViews)
-        names.append(view.first);
-    return names;
+    db.Execute("create table fmt_names(t_id integer primary key, t_name varchar(30), t_comment varchar(80));"
+               "create table fmt_fields(t_id integer primary key, t_fmtid integer, t_name varchar(30),"
+               " t_comment varchar(80), t_type integer, t_size integer, t_offset integer);"
+               "create table fmt_keys(t_fmtid integer, t_keynum integer, t_fmtfldid integer);");
 }
 
-void Generate(const QString& path, unsigned seed, int contentRows, bool large)
+} // namespace
+
+void Generate(const QString& path, unsigned seed, int contentRows)
 {
     QFile::remove(path);
     Database db(path);
     std::mt19937_64 rng(seed);
-    db.Execute("pragma journal_mode=off; pragma synchronous=off; begin;"
-               "create table fmt_names(t_id integer primary key, t_name varchar(30), t_comment varchar(80));"
-               "create table fmt_fields(t_id integer primary key, t_fmtid integer, t_name varchar(30),"
-               " t_comment varchar(80), t_type integer, t_size integer, t_offset integer);"
-               "create table fmt_keys(t_fmtid integer, t_keynum integer, t_fmtfldid integer);");
+    db.Execute("pragma journal_mode=off; pragma synchronous=off; begin;");
+    CreateDictionaryTables(db);
     FillDictionary(db, rng);
     FillContent(db, rng, ContentTable.toStdString(), contentRows);
-    if (large) {
-        FillContent(db, rng, LargeTable.toStdString(), LargeRows);
-        for (const auto& [view, rows] : LargeViews)
-            db.Execute(("create view " + view.toStdString() + " as select * from " + LargeTable.toStdString()
-                        + " where id <= " + std::to_string(rows))
-                           .c_str());
-        int id = Formats;
-        for (const QString& name : LargeTableNames())
-            db.Execute(("insert into fmt_names values (" + std::to_string(++id) + ", '" + name.toStdString()
-                        + "', 'benchmark content')")
-                           .c_str());
-    }
     db.Execute("create index fmt_fields_fmtid on fmt_fields(t_fmtid);"
                "create index fmt_keys_fmtid on fmt_keys(t_fmtid);"
                "update fmt_names set t_name = 'big_content' where t_id = 1;"
                "commit;");
+}
+
+QString BigTableName(int rows)
+{
+    return QStringLiteral("rows_%1").arg(rows);
+}
+
+void GenerateBig(const QString& path, unsigned seed, int rows, const QString& basePath)
+{
+    QFile::remove(path);
+    Database db(path);
+    const std::string table = BigTableName(rows).toStdString();
+    // 16 KB pages: on these rows a full scan is about 15% faster than with 4 KB pages, and
+    // a seek by id costs the same (64 KB pages scan faster still, but seek 50% slower). No
+    // journal: a half-made file is never renamed into the cache.
+    db.Execute("pragma page_size=16384; pragma journal_mode=off; pragma synchronous=off;"
+               " pragma cache_size=-262144;");
+    if (rows != BigBaseRows) {
+        sqlite3_stmt* attach = db.Prepare("attach database ? as base");
+        BindText(attach, 1, basePath.toStdString());
+        Finish(attach);
+        sqlite3_finalize(attach);
+    }
+    db.Execute("begin;");
+    CreateDictionaryTables(db);
+    db.Execute(("insert into fmt_names values (1, '" + table + "', 'benchmark content')").c_str());
+    if (rows == BigBaseRows) {
+        std::mt19937_64 rng(seed);
+        FillContent(db, rng, table, rows, {2, 4});
+    } else {
+        // The base's rows in id order, the copies in the outer loop, so every insert appends
+        // to the table's tree and no sort is needed.
+        const std::string base = BigTableName(BigBaseRows).toStdString();
+        const std::string baseRows = std::to_string(BigBaseRows);
+        db.Execute(CreateContent(table).c_str());
+        db.Execute(("with recursive copy(k) as (select 0 union all select k + 1 from copy where k + 1 < "
+                    + std::to_string((rows + BigBaseRows - 1) / BigBaseRows) + ") insert into " + table
+                    + " select b.id + copy.k * " + baseRows
+                    + ", account, amount, rate, note, description, opened, branch from copy cross join base."
+                    + base + " b where b.id <= " + std::to_string(rows) + " - copy.k * " + baseRows)
+                       .c_str());
+    }
+    db.Execute("commit;");
 }
 
 } // namespace BenchDictionary

@@ -111,8 +111,13 @@ double Program::F5()
     QApplication::processEvents();
     return Milliseconds([&] {
         Key(116);
-        RunUntil([&] { return !form_->ADOQuery4->Loading(); });
+        RunUntil([&] { return Loaded(); });
     });
+}
+
+bool Program::Loaded() const
+{
+    return !form_->ADOQuery4->Loading();
 }
 
 } // namespace Bench

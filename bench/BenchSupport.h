@@ -37,8 +37,10 @@ public:
     void SelectTableRow(int recNo);
     // Makes the named table of the table list the current one.
     void SelectTable(const QString& name);
-    // F5 on the current table until its last row is in, the grid painted after it.
+    // F5 on the current table until its load has ended, the grid painted after it.
     double F5();
+    // The content grid's load has ended.
+    bool Loaded() const;
 
 private:
     std::unique_ptr<TMainForm> form_;

@@ -150,34 +150,43 @@ void MeasureF5(const char* name, const QString& database, const QString& user, c
     Bench::Report(name, ours, base);
 }
 
-// A table of OdbcFreezeRows rows of the content table's kind, made on the server from the
-// content table's own rows, and listed in the dictionary; its name, or none.
-QString MakeFreezeTable(PGconn* connection)
+// A table of rows rows of the content table's kind and key, made on the server from the
+// content table's own rows again with their ids moved on, and listed in the dictionary as
+// about; its name, or none. Made each run: the server is a throwaway one.
+QString MakeServerTable(PGconn* connection, int rows, const char* about)
 {
-    const QString table = QStringLiteral("big_2m");
-    const int copies = OdbcFreezeRows / BenchDictionary::ContentRows;
+    const QString table = BenchDictionary::BigTableName(rows);
+    const int copies = (rows + BenchDictionary::ContentRows - 1) / BenchDictionary::ContentRows;
     const QByteArray sql = QStringLiteral(
         "drop table if exists %1;"
         " create table %1 as select c.id + (k - 1) * %2 as id, account, amount, rate, note, description,"
-        " opened, branch from %3 c, generate_series(1, %4) k;"
+        " opened, branch from generate_series(1, %4) k, %3 c where c.id + (k - 1) * %2 <= %5 order by 1;"
+        " alter table %1 add primary key (id);"
+        " analyze %1;"
         " delete from fmt_names where t_name = '%1';"
-        " insert into fmt_names select max(t_id) + 1, '%1', 'ODBC freeze' from fmt_names;")
+        " insert into fmt_names select max(t_id) + 1, '%1', '%6' from fmt_names;")
                                .arg(table)
                                .arg(BenchDictionary::ContentRows)
                                .arg(BenchDictionary::ContentTable)
                                .arg(copies)
+                               .arg(rows)
+                               .arg(QLatin1String(about))
                                .toUtf8();
-    PGresult* made = PQexec(connection, sql.constData());
+    PGresult* made = nullptr;
+    const double took = Bench::Milliseconds([&] { made = PQexec(connection, sql.constData()); });
     const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
-    if (!ok)
+    if (ok)
+        std::printf("Made %s on PostgreSQL in %.1f s\n", qPrintable(table), took / 1000);
+    else
         std::fprintf(stderr, "benchmark: %s", PQerrorMessage(connection));
+    std::fflush(stdout);
     PQclear(made);
     return ok ? table : QString();
 }
 
 } // namespace
 
-void MeasureServerF5(const QString& dictionaryPath, const std::function<void(const QString&)>& measureOdbcFreeze)
+void MeasureServerF5(const QString& dictionaryPath, const ServerLines& lines)
 {
     if (qEnvironmentVariableIsEmpty("DICTVIEW_PG_URL")) {
         std::printf("F5 PostgreSQL: skipped (no server: run through scripts/bench.sh)\n");
@@ -199,10 +208,15 @@ void MeasureServerF5(const QString& dictionaryPath, const std::function<void(con
         return;
     }
     std::printf("Copied the dictionary to PostgreSQL in %.1f s\n", copied / 1000);
-    MeasureF5("F5 PostgreSQL", QString::fromUtf8(Env("DICTVIEW_PG_URL")), user, password,
-              [&] { return PullWithCopy(connection); });
-    const QString freezeTable = MakeFreezeTable(connection);
+    const QString url = QString::fromUtf8(Env("DICTVIEW_PG_URL"));
+    MeasureF5("F5 PostgreSQL", url, user, password, [&] { return PullWithCopy(connection); });
+    const QString bigTable = MakeServerTable(connection, BigServerRows, "benchmark content");
+    const QString freezeTable = MakeServerTable(connection, OdbcFreezeRows, "ODBC freeze");
     PQfinish(connection);
+    if (bigTable.isEmpty())
+        std::printf("F5 PostgreSQL first rows, memory: skipped (the table could not be made on the server)\n");
+    else
+        lines.big("PostgreSQL", url, bigTable, BigServerRows);
 
     const QString dsn = QString::fromUtf8(Env("DICTVIEW_ODBC_DSN"));
     if (dsn.isEmpty()) {
@@ -211,8 +225,10 @@ void MeasureServerF5(const QString& dictionaryPath, const std::function<void(con
     }
     const OdbcFloor floor(dsn, user, password);
     MeasureF5("F5 ODBC", dsn, user, password, [&] { return floor.Pull(ContentStatement); });
+    if (!bigTable.isEmpty())
+        lines.big("ODBC", dsn, bigTable, BigServerRows);
     if (freezeTable.isEmpty())
         std::printf("F5 longest freeze ODBC: skipped (the table could not be made on the server)\n");
     else
-        measureOdbcFreeze(freezeTable);
+        lines.odbcFreeze(dsn, freezeTable, OdbcFreezeRows);
 }

@@ -1,10 +1,11 @@
 // Measures the program's main work on a big dictionary against its floor: the same
 // statements stepped with SQLite's C API reading each value in its own type, or the same
 // test over plain values, in the same run. A measurement that a user meets in a fresh
-// program (the first F5, memory) runs in a child process of its own. Prints one line per
-// measurement.
+// program (the first F5, memory) runs in a child process of its own, which the parent stops
+// past a memory and a time cap. Prints one line per measurement.
 #include "BenchDictionary.h"
 #include "BenchSupport.h"
+#include "BigTables.h"
 #include "ServerF5.h"
 
 #include "app/TMainForm.h"
@@ -20,8 +21,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTableView>
@@ -48,6 +52,31 @@ constexpr int FreshRuns = 3;
 constexpr int EnterTables = 100;
 // Each run of the whole dictionary's check takes seconds: a few give a steady median.
 constexpr int CheckRepeats = 3;
+
+// The big tables' rows: the lines on big tables run on BigRows rows, or on HugeRows when
+// the run names "huge"; memory runs on MemoryRows and HugeRows then.
+constexpr int BigRows = BenchDictionary::BigBaseRows;
+constexpr int HugeRows = 100000000;
+constexpr int MemoryRows[] = {1000000, BigRows};
+
+// The bounds the lines are held to, whatever the table's size.
+constexpr double FirstRowsBound = 1.0; // ratio to QSqlQueryModel
+constexpr double MemoryBoundMegabytes = 300;
+constexpr double FreezeBoundMilliseconds = 30;
+constexpr double OdbcFreezeBoundMilliseconds = 50; // the driver reads the whole result first
+constexpr double JumpBoundMilliseconds = 200;
+
+// What a child may take before the parent stops it: the machine is shared, and a program
+// that keeps every row would take 20 GB for 100,000,000 of them.
+constexpr double ChildMemoryCapBytes = 3.0 * 1024 * 1024 * 1024;
+const QString ChildMemoryCapText = QStringLiteral("over 3 GB (stopped)");
+constexpr int ChildTimeCapSeconds = 600;
+// How long a child waits for a jump to be painted before it gives up on it.
+constexpr int JumpPatienceMilliseconds = 20000;
+// A jump's figure when it was not painted in that time, and when the load ended before the
+// jump could be made during it.
+constexpr double NotPainted = -1;
+constexpr double LoadEnded = -2;
 
 // The floor: the statement stepped with the C API, each value read in its own type.
 class Floor {
@@ -189,82 +218,10 @@ void MeasureCheck(Program& program, const Floor& floor)
     Report("Check", ours, base);
 }
 
-// Runs this program again as a child for one measurement, which prints its figures on the
-// last line of its output.
-QList<double> Child(const QStringList& arguments)
+// Resident and peak resident bytes of a process, this one by default.
+std::pair<double, double> Resident(qint64 pid = 0)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
-    child.waitForFinished(-1);
-    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
-    QList<double> figures;
-    for (const QByteArray& figure : lines.last().split(' '))
-        figures.append(figure.toDouble());
-    if (child.exitCode() != 0 || figures.isEmpty())
-        std::printf("benchmark: the child for %s failed\n", qPrintable(arguments.join(u' ')));
-    return figures;
-}
-
-void MeasureF5(const QString& path)
-{
-    std::vector<double> ours, base, fresh, rest, megabytes;
-    for (int i = 0; i < FreshRuns; ++i) {
-        const QList<double> figures = Child({QStringLiteral("f5"), path, BenchDictionary::ContentTable});
-        ours.push_back(figures.value(0));
-        base.push_back(figures.value(1));
-        fresh.push_back(figures.value(2));
-        rest.push_back(figures.value(0) - figures.value(2));
-        megabytes.push_back(figures.value(3) / 1048576);
-    }
-    Report("F5", ours, base);
-    // What no program that keeps the rows escapes: the kernel handing out fresh zeroed pages.
-    std::printf("F5 fresh memory: %.1f ms to fault in the %.0f MB the rows take\n", Median(fresh), Median(megabytes));
-    Report("F5 without fresh memory", rest, base);
-}
-
-void MeasureFirstRows(const QString& path)
-{
-    std::vector<double> ours, model;
-    for (int i = 0; i < FreshRuns; ++i) {
-        ours.push_back(Child({QStringLiteral("first-rows"), path, BenchDictionary::LargeTable}).value(0));
-        model.push_back(Child({QStringLiteral("first-rows-model"), path, BenchDictionary::LargeTable}).value(0));
-    }
-    const double o = Median(ours);
-    const double m = Median(model);
-    std::printf("F5 first rows: ratio %.2f (ours %.1f ms, QSqlQueryModel %.1f ms)\n", o / m, o, m);
-    std::fflush(stdout);
-}
-
-// The longest the window could not answer during one F5, measured by a child of its own.
-void MeasureFreeze(const char* name, const QStringList& child)
-{
-    const QList<double> figures = Child(child);
-    std::printf("%s: %.1f ms (%.0f rows loaded in %.1f s; after the key's own handling %.1f ms)\n", name,
-                figures.value(0), figures.value(1), figures.value(2) / 1000, figures.value(3));
-    std::fflush(stdout);
-}
-
-void MeasureMemory(const QString& path)
-{
-    const std::pair<QString, int> tables[] = {{QStringLiteral("big_100k"), 100000},
-                                              {BenchDictionary::ContentTable, BenchDictionary::ContentRows},
-                                              {QStringLiteral("big_5m"), 5000000}};
-    for (const auto& [table, rows] : tables) {
-        const QList<double> ours = Child({QStringLiteral("memory"), path, table});
-        const QList<double> model = Child({QStringLiteral("memory-model"), path, table});
-        std::printf("F5 memory: %.0f bytes/row (QSqlQueryModel %.0f bytes/row) at %d rows, ratio %.2f;"
-                    " peak RSS %.0f MB (QSqlQueryModel %.0f MB)\n",
-                    ours.value(0) / rows, model.value(0) / rows, rows, ours.value(0) / model.value(0),
-                    ours.value(1) / 1048576, model.value(1) / 1048576);
-        std::fflush(stdout);
-    }
-}
-
-// Resident and peak resident bytes of this process.
-std::pair<double, double> Resident()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     status.open(QIODevice::ReadOnly);
     double rss = 0, peak = 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
@@ -277,14 +234,188 @@ std::pair<double, double> Resident()
     return {rss, peak};
 }
 
+// A child's figures, and why the parent stopped it if it did. A stopped child's figures are
+// those of the last whole line it printed before, if any.
+struct ChildResult {
+    QList<double> figures;
+    QString stopped;
+
+    double Value(int i) const { return figures.value(i); }
+    // Figure i as text, or why there is none.
+    QString Text(int i, const char* format, double scale = 1) const
+    {
+        return i < figures.size() ? QString::asprintf(format, figures[i] / scale) : stopped;
+    }
+};
+
+// Runs this program again as a child for one measurement, which prints its figures on the
+// last line of its output (a long one also prints them as they stand, line by line, on its
+// way); stops it past ChildMemoryCapBytes of resident memory or ChildTimeCapSeconds.
+ChildResult Child(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
+    QElapsedTimer running;
+    running.start();
+    ChildResult result;
+    while (result.stopped.isEmpty() && !child.waitForFinished(20) && child.state() != QProcess::NotRunning) {
+        if (Resident(child.processId()).first > ChildMemoryCapBytes)
+            result.stopped = ChildMemoryCapText;
+        else if (running.elapsed() > ChildTimeCapSeconds * 1000)
+            result.stopped = QStringLiteral("over %1 s (stopped)").arg(ChildTimeCapSeconds);
+    }
+    if (!result.stopped.isEmpty()) {
+        child.kill();
+        child.waitForFinished(-1);
+    }
+    const QByteArray output = child.readAllStandardOutput();
+    const QByteArray whole = output.left(output.lastIndexOf('\n') + 1).trimmed();
+    if (!whole.isEmpty())
+        for (const QByteArray& figure : whole.mid(whole.lastIndexOf('\n') + 1).split(' '))
+            result.figures.append(figure.toDouble());
+    if (result.stopped.isEmpty()
+        && (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || result.figures.isEmpty())) {
+        std::printf("benchmark: the child for %s failed\n", qPrintable(arguments.join(u' ')));
+        result.stopped = QStringLiteral("failed");
+        result.figures.clear();
+    }
+    return result;
+}
+
+QString Rows(int rows)
+{
+    return QLocale(QLocale::English).toString(rows);
+}
+
+void MeasureF5(const QString& path)
+{
+    std::vector<double> ours, base, fresh, rest, megabytes;
+    for (int i = 0; i < FreshRuns; ++i) {
+        const QList<double> figures = Child({QStringLiteral("f5"), path, BenchDictionary::ContentTable}).figures;
+        ours.push_back(figures.value(0));
+        base.push_back(figures.value(1));
+        fresh.push_back(figures.value(2));
+        rest.push_back(figures.value(0) - figures.value(2));
+        megabytes.push_back(figures.value(3) / 1048576);
+    }
+    Report("F5", ours, base);
+    // What no program that keeps the rows escapes: the kernel handing out fresh zeroed pages.
+    std::printf("F5 fresh memory: %.1f ms to fault in the %.0f MB the rows take\n", Median(fresh), Median(megabytes));
+    Report("F5 without fresh memory", rest, base);
+}
+
+// F5 in a fresh window until its first rows are painted, against QSqlQueryModel in a
+// QTableView on the same table. database is a SQLite file, a PostgreSQL URL or an ODBC data
+// source (whose login comes from the environment).
+void MeasureFirstRows(const char* name, const QString& database, const QString& table, int rows)
+{
+    std::vector<double> ours, model;
+    QString oursStopped, modelStopped;
+    for (int i = 0; i < FreshRuns; ++i) {
+        const ChildResult o = Child({QStringLiteral("first-rows"), database, table});
+        const ChildResult m = Child({QStringLiteral("first-rows-model"), database, table});
+        ours.push_back(o.Value(0));
+        model.push_back(m.Value(0));
+        oursStopped = o.stopped.isEmpty() ? oursStopped : o.stopped;
+        modelStopped = m.stopped.isEmpty() ? modelStopped : m.stopped;
+    }
+    const double o = Median(ours);
+    const double m = Median(model);
+    const QString ratio = oursStopped.isEmpty() && modelStopped.isEmpty() ? QString::asprintf("%.2f", o / m)
+                                                                          : QStringLiteral("none");
+    std::printf("%s: ratio %s (bound %.1f) on %s rows (ours %s, QSqlQueryModel %s)\n", name, qPrintable(ratio),
+                FirstRowsBound, qPrintable(Rows(rows)),
+                qPrintable(oursStopped.isEmpty() ? QString::asprintf("%.1f ms", o) : oursStopped),
+                qPrintable(modelStopped.isEmpty() ? QString::asprintf("%.1f ms", m) : modelStopped));
+    std::fflush(stdout);
+}
+
+// The longest the window could not answer during one F5, measured by the child: on the big
+// table the rows paged through with PgDn and Ctrl+End while they load and after, over ODBC
+// no keys pressed. A child stopped on the way shows its figures until then.
+void MeasureFreeze(const char* name, const QStringList& child, double bound, int rows)
+{
+    const ChildResult c = Child(child);
+    std::printf("%s: %s (bound %.0f ms) on %s rows", name, qPrintable(c.Text(0, "%.1f ms")), bound,
+                qPrintable(Rows(rows)));
+    if (!c.figures.isEmpty()) {
+        std::printf(" (F5's own handling %.1f ms, loading %.1f ms", c.Value(3), c.Value(4));
+        if (child.value(0) == QLatin1String("freeze") && c.stopped.isEmpty())
+            std::printf(", paging after %.1f ms", c.Value(5));
+        std::printf("; %.0f rows loaded in %.1f s)", c.Value(1), c.Value(2) / 1000);
+    }
+    if (!c.figures.isEmpty() && !c.stopped.isEmpty())
+        std::printf(", then %s", qPrintable(c.stopped));
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// Ctrl+End until the table's last row is painted, while the rows load and after.
+void MeasureJump(const QString& path, const QString& table, int rows)
+{
+    const ChildResult c = Child({QStringLiteral("jump"), path, table, QString::number(rows)});
+    auto figure = [&](int i) {
+        if (c.Value(i) == NotPainted && i < c.figures.size())
+            return QStringLiteral("not painted in %1 s").arg(JumpPatienceMilliseconds / 1000);
+        if (c.Value(i) == LoadEnded && i < c.figures.size())
+            return QStringLiteral("none (the load ended first)");
+        return c.Text(i, "%.1f ms");
+    };
+    const QString figures = c.figures.isEmpty()
+        ? c.stopped
+        : QStringLiteral("during the load %1, after it %2").arg(figure(0), figure(1));
+    std::printf("F5 jump to end: %s (bound %.0f ms) on %s rows\n", qPrintable(figures), JumpBoundMilliseconds,
+                qPrintable(Rows(rows)));
+    std::fflush(stdout);
+}
+
+// Peak resident memory of a fresh window through F5 and after it, against QSqlQueryModel's.
+void MeasureMemory(const char* name, const QString& database, const QString& table, int rows)
+{
+    const ChildResult ours = Child({QStringLiteral("memory"), database, table});
+    const ChildResult model = Child({QStringLiteral("memory-model"), database, table});
+    constexpr double MB = 1048576;
+    std::printf("%s: peak %s (bound %.0f MB) on %s rows", name, qPrintable(ours.Text(1, "%.0f MB", MB)),
+                MemoryBoundMegabytes, qPrintable(Rows(rows)));
+    if (ours.stopped.isEmpty())
+        std::printf(", %.0f MB after, %.0f bytes/row", ours.Value(2) / MB, ours.Value(0) / rows);
+    std::printf(" (QSqlQueryModel: peak %s", qPrintable(model.Text(1, "%.0f MB", MB)));
+    if (model.stopped.isEmpty())
+        std::printf(", %.0f bytes/row", model.Value(0) / rows);
+    std::printf(")\n");
+    std::fflush(stdout);
+}
+
+bool IsSqliteFile(const QString& database)
+{
+    return database.endsWith(QLatin1String(".db"));
+}
+
 // A view over a plain QSqlQueryModel: what a generic tool shows.
 class ModelView {
 public:
-    explicit ModelView(const QString& path)
+    explicit ModelView(const QString& database)
     {
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("baseline"));
-        db_.setDatabaseName(path);
-        db_.open();
+        const QString name = QStringLiteral("baseline");
+        if (IsSqliteFile(database)) {
+            db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db_.setDatabaseName(database);
+        } else {
+            if (database.startsWith(QLatin1String("postgresql:"))) {
+                db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+                db_.setHostName(qEnvironmentVariable("DICTVIEW_PG_HOST"));
+                db_.setPort(qEnvironmentVariableIntValue("DICTVIEW_PG_PORT"));
+                db_.setDatabaseName(qEnvironmentVariable("DICTVIEW_PG_DATABASE"));
+            } else {
+                db_ = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+                db_.setDatabaseName(database);
+            }
+            db_.setUserName(qEnvironmentVariable("DICTVIEW_PG_USER"));
+            db_.setPassword(qEnvironmentVariable("DICTVIEW_PG_PASSWORD"));
+        }
+        if (!db_.open())
+            std::fprintf(stderr, "benchmark: %s\n", qPrintable(db_.lastError().text()));
         view_.resize(1200, 800);
         view_.show();
         QApplication::processEvents();
@@ -325,23 +456,25 @@ private:
     int depth_ = 0;
 };
 
-// Milliseconds from start until the window has painted rows into viewport and flushed them.
-double UntilPaintedRows(const QElapsedTimer& start, QWidget* viewport, const std::function<bool()>& hasRows)
+// Milliseconds from start until the window has painted into viewport while shown() holds,
+// and flushed it; NotPainted when patience milliseconds (if any) pass first.
+double UntilPainted(const QElapsedTimer& start, QWidget* viewport, const std::function<bool()>& shown,
+                    int patience = 0)
 {
     class PaintWatch : public QObject {
     public:
-        explicit PaintWatch(std::function<bool()> hasRows) : hasRows_(std::move(hasRows)) {}
+        explicit PaintWatch(std::function<bool()> shown) : shown_(std::move(shown)) {}
         bool painted = false;
         bool eventFilter(QObject*, QEvent* event) override
         {
-            if (event->type() == QEvent::Paint && hasRows_())
+            if (event->type() == QEvent::Paint && shown_())
                 painted = true;
             return false;
         }
 
     private:
-        std::function<bool()> hasRows_;
-    } watch(hasRows);
+        std::function<bool()> shown_;
+    } watch(shown);
     viewport->installEventFilter(&watch);
     auto* app = static_cast<BenchApplication*>(qApp);
     double at = -1;
@@ -349,11 +482,11 @@ double UntilPaintedRows(const QElapsedTimer& start, QWidget* viewport, const std
         if (at < 0 && watch.painted && type == QEvent::UpdateRequest)
             at = double(start.nsecsElapsed()) / 1e6;
     };
-    while (at < 0)
+    while (at < 0 && (patience == 0 || start.elapsed() < patience))
         QApplication::processEvents();
     app->delivered = nullptr;
     viewport->removeEventFilter(&watch);
-    return at;
+    return at < 0 ? NotPainted : at;
 }
 
 // Milliseconds to fault in bytes of fresh huge pages by writing them.
@@ -370,90 +503,151 @@ double FaultIn(size_t bytes)
     return elapsed;
 }
 
+// A key press on the content grid, queued as the window system queues one.
+void PressKey(TMainForm& f, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QCoreApplication::postEvent(f.DBGrid4, new QKeyEvent(QEvent::KeyPress, key, modifiers));
+}
+
+// Paging keys pressed in turn every KeyInterval ms, about as fast as a held key repeats: PgDn
+// down from where the grid is, Ctrl+End, PgUp up from the end, Ctrl+Home.
+constexpr int KeyInterval = 50;
+constexpr int PagingRound = 48;
+void PressPagingKey(TMainForm& f, int turn)
+{
+    constexpr int PagesEach = 5;
+    const int step = turn % (2 * PagesEach + 2);
+    if (step < PagesEach)
+        PressKey(f, Qt::Key_PageDown);
+    else if (step == PagesEach)
+        PressKey(f, Qt::Key_End, Qt::ControlModifier);
+    else if (step <= 2 * PagesEach)
+        PressKey(f, Qt::Key_PageUp);
+    else
+        PressKey(f, Qt::Key_Home, Qt::ControlModifier);
+}
+
 // F5 on the current table while a timer ticking every millisecond keeps an event always due:
 // the longest gap between two events that the loop hands out is the longest the window could
-// not answer. Prints it, the rows loaded, the milliseconds the load took, and the longest gap
-// once the key's handler has returned.
-void PrintLongestFreeze(Program& program)
+// not answer. With paging, the paging keys are pressed while the rows load, and a round of
+// PagingRound of them after. Prints the longest gap, the rows loaded, the milliseconds the
+// load took, and apart the longest gap of F5's own handler (its statements and Enter's),
+// while loading, and while paging after the load; each second too, as they stand.
+void PrintLongestFreeze(Program& program, bool paging)
 {
     TMainForm& f = program.Form();
     QElapsedTimer clock, load;
-    double longest = 0;
-    // Apart, the gaps after the key's own handling (its statements and Enter's): the load's.
-    double longestLoading = 0;
-    bool keyHandled = false;
+    enum Phase { Handler, Loading, Paging };
+    double longest[3] = {};
+    Phase phase = Handler;
     static_cast<BenchApplication*>(qApp)->handing = [&] {
-        if (clock.isValid()) {
-            const double gap = double(clock.nsecsElapsed()) / 1e6;
-            longest = std::max(longest, gap);
-            if (keyHandled)
-                longestLoading = std::max(longestLoading, gap);
-        }
+        if (clock.isValid())
+            longest[phase] = std::max(longest[phase], double(clock.nsecsElapsed()) / 1e6);
         clock.start();
     };
     QTimer ticks;
     ticks.start(1);
+    int turn = 0;
+    QTimer keys;
+    QObject::connect(&keys, &QTimer::timeout, [&] { PressPagingKey(f, turn++); });
+    auto print = [&](double milliseconds, int rows) {
+        std::printf("%.3f %d %.1f %.3f %.3f %.3f\n", *std::max_element(std::begin(longest), std::end(longest)),
+                    rows, milliseconds, longest[Handler], longest[Loading], longest[Paging]);
+        std::fflush(stdout);
+    };
+    // The figures as they stand, for a parent that stops this child on the way.
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout,
+                     [&] { print(double(load.elapsed()), f.ADOQuery4->RecordCount()); });
     QTimer::singleShot(0, [&] {
         load.start();
         program.Key(116);
         // The next gap counts from here; the handler's own time is one gap of its own.
-        longest = std::max(longest, double(load.nsecsElapsed()) / 1e6);
+        longest[Handler] = double(load.nsecsElapsed()) / 1e6;
         clock.start();
-        keyHandled = true;
+        phase = Loading;
+        progress.start(1000);
+        if (paging)
+            keys.start(KeyInterval);
     });
-    Bench::RunUntil([&] { return load.isValid() && !f.ADOQuery4->Loading(); });
+    Bench::RunUntil([&] { return load.isValid() && program.Loaded(); });
+    const double loaded = double(load.elapsed());
+    const int rows = f.ADOQuery4->RecordCount();
+    progress.stop();
+    if (paging) {
+        phase = Paging;
+        turn = 0;
+        Bench::RunUntil([&] { return turn >= PagingRound; });
+        keys.stop();
+    }
     static_cast<BenchApplication*>(qApp)->handing = nullptr;
-    std::printf("%.3f %d %.1f %.3f\n", longest, f.ADOQuery4->RecordCount(), double(load.elapsed()), longestLoading);
+    print(loaded, rows);
+}
+
+// Ctrl+End on the content grid until the table's last row is current and painted: once
+// while the rows load (after the first are painted), once after. Prints both, each
+// NotPainted when it took longer than JumpPatienceMilliseconds, the first LoadEnded when the
+// load was over before the jump.
+void PrintJump(Program& program, int rows)
+{
+    TMainForm& f = program.Form();
+    QWidget* viewport = f.DBGrid4->viewport();
+    auto jump = [&] {
+        QElapsedTimer start;
+        start.start();
+        PressKey(f, Qt::Key_End, Qt::ControlModifier);
+        return UntilPainted(start, viewport, [&] { return f.ADOQuery4->RecNo() == rows; },
+                            JumpPatienceMilliseconds);
+    };
+    QElapsedTimer start;
+    start.start();
+    program.Key(116);
+    UntilPainted(start, viewport, [&] { return f.ADOQuery4->RecordCount() > 0; });
+    const double during = program.Loaded() ? LoadEnded : jump();
+    std::printf("%.3f\n", during);
+    std::fflush(stdout);
+    Bench::RunUntil([&] { return program.Loaded(); });
+    PressKey(f, Qt::Key_Home, Qt::ControlModifier);
+    Bench::RunUntil([&] { return f.ADOQuery4->RecNo() == 1; });
+    std::printf("%.3f %.3f\n", during, jump());
+}
+
+QString Login(const QString& database, const char* variable)
+{
+    // A server's login comes from the environment, never a command line.
+    return IsSqliteFile(database) ? QString() : qEnvironmentVariable(variable);
 }
 
 int RunChild(const QStringList& arguments)
 {
     const QString kind = arguments.value(0);
-    const QString path = arguments.value(1);
+    const QString database = arguments.value(1);
     const QString table = arguments.value(2);
-    if (kind == QLatin1String("freeze-odbc")) {
-        // The data source and its login come from the environment, never a command line.
-        Program program(qEnvironmentVariable("DICTVIEW_ODBC_DSN"), qEnvironmentVariable("DICTVIEW_PG_USER"),
-                        qEnvironmentVariable("DICTVIEW_PG_PASSWORD"));
-        program.SelectTable(arguments.value(1));
-        // The table's structure is shown first, as a user sees it before asking for its rows:
-        // the structure's and the check's connections are then made, as on every F5 after a
-        // process's first. Likewise the content query's connection: the line measures the
-        // load, not the driver's logins.
-        program.Key(13);
-        TADOQuery& content = *program.Form().ADOQuery4;
-        content.SQLAdd(QStringLiteral("select 1"));
-        content.Open();
-        Bench::RunUntil([&] { return !content.Loading(); });
-        content.Close();
-        QApplication::processEvents();
-        QApplication::processEvents();
-        PrintLongestFreeze(program);
-        return 0;
-    }
     if (kind.endsWith(QLatin1String("-model"))) {
-        ModelView baseline(path);
+        ModelView baseline(database);
         if (kind == QLatin1String("first-rows-model")) {
             QElapsedTimer start;
             start.start();
             baseline.SetQuery(table);
             baseline.View().setModel(&baseline.Model());
-            std::printf("%.3f\n", UntilPaintedRows(start, baseline.View().viewport(),
-                                                    [&] { return baseline.Model().rowCount() > 0; }));
+            std::printf("%.3f\n", UntilPainted(start, baseline.View().viewport(),
+                                                [&] { return baseline.Model().rowCount() > 0; }));
             return 0;
         }
         const double before = Resident().first;
         baseline.SetQuery(table);
-        baseline.View().setModel(&baseline.Model());
         while (baseline.Model().canFetchMore())
             baseline.Model().fetchMore();
-        // Shown, as the program shows its rows.
+        // Shown, as the program shows its rows; the view set after the fetch, which spares it
+        // a relayout per fetch and costs no memory.
+        baseline.View().setModel(&baseline.Model());
         QApplication::processEvents();
-        std::printf("%.0f %.0f\n", Resident().first - before, Resident().second);
+        const auto [after, peak] = Resident();
+        std::printf("%.0f %.0f %.0f\n", after - before, peak, after);
         return 0;
     }
 
-    Program program(path);
+    Program program(database, Login(database, "DICTVIEW_PG_USER"), Login(database, "DICTVIEW_PG_PASSWORD"));
     program.SelectTable(table);
     TMainForm& f = program.Form();
     QApplication::processEvents();
@@ -464,20 +658,38 @@ int RunChild(const QStringList& arguments)
         const double before = Resident().first;
         const double ours = program.F5();
         const double grown = Resident().first - before;
-        const double floor = Floor(path).Milliseconds(ContentStatement(table));
+        const double floor = Floor(database).Milliseconds(ContentStatement(table));
         std::printf("%.3f %.3f %.3f %.0f\n", ours, floor, FaultIn(size_t(grown)), grown);
     } else if (kind == QLatin1String("first-rows")) {
         QElapsedTimer start;
         start.start();
         program.Key(116);
-        std::printf("%.3f\n", UntilPaintedRows(start, f.DBGrid4->viewport(),
-                                                [&] { return f.ADOQuery4->RecordCount() > 0; }));
+        std::printf("%.3f\n", UntilPainted(start, f.DBGrid4->viewport(),
+                                            [&] { return f.ADOQuery4->RecordCount() > 0; }));
     } else if (kind == QLatin1String("freeze")) {
-        PrintLongestFreeze(program);
+        PrintLongestFreeze(program, true);
+    } else if (kind == QLatin1String("freeze-odbc")) {
+        // The table's structure is shown first, as a user sees it before asking for its rows:
+        // the structure's and the check's connections are then made, as on every F5 after a
+        // process's first. Likewise the content query's connection: the line measures the
+        // load, not the driver's logins.
+        program.Key(13);
+        TADOQuery& content = *f.ADOQuery4;
+        content.SQLAdd(QStringLiteral("select 1"));
+        content.Open();
+        Bench::RunUntil([&] { return !content.Loading(); });
+        content.Close();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        PrintLongestFreeze(program, false);
+    } else if (kind == QLatin1String("jump")) {
+        PrintJump(program, arguments.value(3).toInt());
     } else if (kind == QLatin1String("memory")) {
         const double before = Resident().first;
         program.F5();
-        std::printf("%.0f %.0f\n", Resident().first - before, Resident().second);
+        QApplication::processEvents();
+        const auto [after, peak] = Resident();
+        std::printf("%.0f %.0f %.0f\n", after - before, peak, after);
     }
     return 0;
 }
@@ -504,25 +716,27 @@ int main(int argc, char** argv)
         return RunChild(wanted.mid(1));
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("big-dictionary.db"));
-    // Naming measurements on the command line runs only those (after the Open they need);
-    // "--profile" makes a small content table, for running Enter and Find under a profiler.
-    const bool profile = wanted.removeAll(QStringLiteral("--profile")) > 0;
-    auto run = [&](const char* name) { return wanted.isEmpty() || wanted.contains(QLatin1String(name)); };
-    const bool large = !profile && (run("first-rows") || run("freeze") || run("memory"));
-    const int contentRows = profile ? 1000 : BenchDictionary::ContentRows;
-    std::printf("Generating the dictionary (seed %u%s)...\n", Seed, large ? ", with 10,000,000 rows more" : "");
-    std::fflush(stdout);
-    const double generated = Milliseconds([&] { BenchDictionary::Generate(path, Seed, contentRows, large); });
-    std::printf("Generated in %.1f s: %d formats, %d fields, %d key segments, %d content rows\n", generated / 1000,
-                BenchDictionary::Formats, BenchDictionary::Formats * BenchDictionary::FieldsPerFormat,
-                BenchDictionary::Formats * BenchDictionary::KeySegmentsPerFormat, contentRows);
     // The program records every opened connection in a preset file of its working directory.
     QDir::setCurrent(dir.path());
     QFile(QStringLiteral("ConFile")).open(QIODevice::WriteOnly);
+    // Naming measurements on the command line runs only those (the dictionary's after the
+    // Open they need); "huge" runs the lines on big tables on HugeRows rows; "--profile"
+    // makes a small content table, for running Enter and Find under a profiler.
+    const bool profile = wanted.removeAll(QStringLiteral("--profile")) > 0;
+    const bool huge = wanted.removeAll(QStringLiteral("huge")) > 0;
+    auto run = [&](const char* name) { return wanted.isEmpty() || wanted.contains(QLatin1String(name)); };
 
-    Floor floor(path);
-    {
+    const QString path = dir.filePath(QStringLiteral("big-dictionary.db"));
+    if (run("open") || run("enter") || run("find") || run("check") || run("f5") || run("server")) {
+        const int contentRows = profile ? 1000 : BenchDictionary::ContentRows;
+        std::printf("Generating the dictionary (seed %u)...\n", Seed);
+        std::fflush(stdout);
+        const double generated = Milliseconds([&] { BenchDictionary::Generate(path, Seed, contentRows); });
+        std::printf("Generated in %.1f s: %d formats, %d fields, %d key segments, %d content rows\n",
+                    generated / 1000, BenchDictionary::Formats,
+                    BenchDictionary::Formats * BenchDictionary::FieldsPerFormat,
+                    BenchDictionary::Formats * BenchDictionary::KeySegmentsPerFormat, contentRows);
+        Floor floor(path);
         Program program(path);
         MeasureOpen(program, floor);
         if (run("enter"))
@@ -534,15 +748,48 @@ int main(int argc, char** argv)
     }
     if (run("f5"))
         MeasureF5(path);
-    if (run("first-rows"))
-        MeasureFirstRows(path);
-    if (run("freeze"))
-        MeasureFreeze("F5 longest freeze", {QStringLiteral("freeze"), path, QStringLiteral("big_5m")});
-    if (run("memory"))
-        MeasureMemory(path);
-    if (run("server"))
-        MeasureServerF5(path, [](const QString& table) {
-            MeasureFreeze("F5 longest freeze ODBC", {QStringLiteral("freeze-odbc"), table});
-        });
+
+    const int bigRows = huge ? HugeRows : BigRows;
+    const QString big = BenchDictionary::BigTableName(bigRows);
+    const bool onBig = run("first-rows") || run("freeze") || run("jump");
+    const QString bigPath = onBig ? BigTables::Path(bigRows, Seed) : QString();
+    if (onBig && bigPath.isEmpty())
+        std::printf("F5 first rows, F5 longest freeze, F5 jump to end: skipped (no table of %s rows)\n",
+                    qPrintable(Rows(bigRows)));
+    else if (onBig) {
+        if (run("first-rows"))
+            MeasureFirstRows("F5 first rows", bigPath, big, bigRows);
+        if (run("freeze"))
+            MeasureFreeze("F5 longest freeze", {QStringLiteral("freeze"), bigPath, big}, FreezeBoundMilliseconds,
+                          bigRows);
+        if (run("jump"))
+            MeasureJump(bigPath, big, bigRows);
+    }
+    if (run("memory")) {
+        std::vector<int> sizes(std::begin(MemoryRows), std::end(MemoryRows));
+        if (huge)
+            sizes.push_back(HugeRows);
+        for (int rows : sizes) {
+            const QString memoryPath = BigTables::Path(rows, Seed);
+            if (memoryPath.isEmpty())
+                std::printf("F5 memory: skipped on %s rows (no table)\n", qPrintable(Rows(rows)));
+            else
+                MeasureMemory("F5 memory", memoryPath, BenchDictionary::BigTableName(rows), rows);
+        }
+    }
+    if (run("server")) {
+        ServerLines lines;
+        lines.big = [](const char* backend, const QString& database, const QString& table, int rows) {
+            MeasureFirstRows(qPrintable(QStringLiteral("F5 %1 first rows").arg(QLatin1String(backend))), database,
+                             table, rows);
+            MeasureMemory(qPrintable(QStringLiteral("F5 %1 memory").arg(QLatin1String(backend))), database, table,
+                          rows);
+        };
+        lines.odbcFreeze = [](const QString& dsn, const QString& table, int rows) {
+            MeasureFreeze("F5 longest freeze ODBC", {QStringLiteral("freeze-odbc"), dsn, table},
+                          OdbcFreezeBoundMilliseconds, rows);
+        };
+        MeasureServerF5(path, lines);
+    }
     return 0;
 }
