@@ -429,7 +429,8 @@ private slots:
             RecordBuffer buffer(residence);
             buffer.Reset(RowColumns);
             QVERIFY(!SpillFileStatus(folder.path()));
-            Row(1).AppendTo(buffer, 1);
+            for (int id = 0; id < 5000; ++id) // past the first chunk, which is then written
+                Row(id).AppendTo(buffer, id);
             const std::optional<struct stat> status = SpillFileStatus(folder.path());
             QVERIFY(status);
             QCOMPARE(status->st_mode & 0777, mode_t(0600));

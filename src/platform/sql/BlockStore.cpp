@@ -35,11 +35,31 @@ void BlockStore::Add(size_t capacity)
         block.memory = Allocate(capacity, heldBytes_ >= HugeAfter);
         heldBytes_ += capacity;
     } else {
+        Seal();
+        if (fillCapacity_ != capacity) {
+            std::free(fillBuffer_);
+            fillBuffer_ = nullptr;
+            fillCapacity_ = 0;
+            fillBuffer_ = Allocate(capacity, false);
+            fillCapacity_ = capacity;
+        }
         block.offset = file_.Reserve(capacity);
+        block.memory = fillBuffer_;
+        filling_ = blocks_.size();
     }
     block.capacity = capacity;
     totalBytes_ += capacity;
     blocks_.push_back(block);
+}
+
+void BlockStore::Seal()
+{
+    if (filling_ == NoBlock)
+        return;
+    Block& block = blocks_[filling_];
+    file_.Write(block.offset, block.memory, block.capacity);
+    block.memory = nullptr;
+    filling_ = NoBlock;
 }
 
 char* BlockStore::Map(size_t block) const
@@ -61,10 +81,15 @@ char* BlockStore::Map(size_t block) const
 void BlockStore::Clear()
 {
     for (Block& block : blocks_) {
-        std::free(block.memory);
+        if (block.memory != fillBuffer_)
+            std::free(block.memory);
         if (block.mapping)
             SpillFile::Unmap(block.mapping, block.capacity);
     }
+    std::free(fillBuffer_);
+    fillBuffer_ = nullptr;
+    fillCapacity_ = 0;
+    filling_ = NoBlock;
     blocks_.clear();
     blocks_.shrink_to_fit();
     mapped_.clear();

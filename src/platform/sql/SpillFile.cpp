@@ -68,16 +68,29 @@ std::uint64_t SpillFile::Reserve(size_t bytes)
         Open();
     static const std::uint64_t page = std::uint64_t(sysconf(_SC_PAGESIZE));
     const std::uint64_t offset = (end_ + page - 1) / page * page;
-    // posix_fallocate gives the error as its result; errno is left as it was.
-    if (const int error = posix_fallocate(fd_, off_t(offset), off_t(bytes)))
-        Fail(error);
     end_ = offset + bytes;
     return offset;
 }
 
+void SpillFile::Write(std::uint64_t offset, const char* data, size_t bytes)
+{
+    while (bytes > 0) {
+        const ssize_t written = pwrite(fd_, data, bytes, off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            Fail(written < 0 ? errno : ENOSPC);
+        data += written;
+        offset += std::uint64_t(written);
+        bytes -= size_t(written);
+    }
+}
+
+// Mapped with all its pages at once: a chunk is mapped to be read through (a screenful of
+// rows, a search's walk), which page by page would fault once each 4 KB.
 char* SpillFile::Map(std::uint64_t offset, size_t bytes)
 {
-    void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(offset));
+    void* at = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, off_t(offset));
     if (at == MAP_FAILED)
         throw std::bad_alloc();
     return static_cast<char*>(at);

@@ -15,11 +15,13 @@ public:
     SpillFile& operator=(const SpillFile&) = delete;
     ~SpillFile();
 
-    // Room for bytes more at the end, its disk space allocated now: a disk that is full
-    // fails here with a clear error, never later as a fault when the mapped bytes are
-    // written. The offset is aligned for mapping.
+    // Room for bytes more at the end, at an offset aligned for mapping.
     std::uint64_t Reserve(size_t bytes);
-    // Maps bytes at an offset that Reserve gave, for reading and writing.
+    // Writes the bytes of room that Reserve gave. A disk that is full fails here with a clear
+    // error, so that bytes are only ever mapped once the disk holds them: a mapped write
+    // that finds no room would be a fault, not an error.
+    void Write(std::uint64_t offset, const char* data, size_t bytes);
+    // Maps bytes that Write wrote, for reading and writing.
     char* Map(std::uint64_t offset, size_t bytes);
     static void Unmap(char* at, size_t bytes);
     // Gives its disk space back.
