@@ -524,7 +524,7 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         query.Delete();
         QCOMPARE(query.RecordCount(), count - 1);
         QCOMPARE(db.Read(QStringLiteral("select v from spilled where id = %1").arg(middle + 1)),
-                 Rows({{"changed far down"}}));
+            Rows({{"changed far down"}}));
         QCOMPARE(db.Read(QStringLiteral("select count(*) from spilled where id = %1").arg(count - 1)), Rows({{"0"}}));
         QCOMPARE(query.DisplayText(middle, 1), QStringLiteral("changed far down"));
         QCOMPARE(query.DisplayText(middle + 1, 1), text(middle + 2));

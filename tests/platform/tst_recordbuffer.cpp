@@ -36,10 +36,10 @@ struct Row {
 
     explicit Row(std::int64_t id)
         : integer(id % 97 == 0 ? std::numeric_limits<std::int64_t>::min() + id : id * 7919 - 300000),
-          text(QByteArray::number(id) + ':' + (id % 3 ? QByteArray(int(id % 211), 'x') : QByteArray("ж").repeated(int(id % 211)))),
+          text(QByteArray::number(id) + ':'
+              + (id % 3 ? QByteArray(int(id % 211), 'x') : QByteArray("ж").repeated(int(id % 211)))),
           real(id % 5 == 0 ? std::nullopt : std::optional<double>(double(id) / 3))
-    {
-    }
+    { }
     void AppendTo(RecordBuffer& buffer, std::int64_t id) const
     {
         buffer.AppendInteger(id);
@@ -57,7 +57,9 @@ constexpr int RowColumns = 4;
 QString Mismatch(const RecordBuffer& buffer, int row, std::int64_t id)
 {
     const Row expected(id);
-    const auto where = [&](const char* what) { return QStringLiteral("row %1 (id %2): %3").arg(row).arg(id).arg(what); };
+    const auto where = [&](const char* what) {
+        return QStringLiteral("row %1 (id %2): %3").arg(row).arg(id).arg(what);
+    };
     if (buffer.KindAt(row, 0) != Kind::Integer || buffer.IntegerAt(row, 0) != id)
         return where("id") + QStringLiteral(" reads %1").arg(buffer.DisplayText(row, 0));
     if (buffer.IntegerAt(row, 1) != expected.integer)
@@ -85,7 +87,8 @@ std::optional<struct stat> SpillFileStatus(const QString& folder)
     for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
         const QString target = QFile::symLinkTarget(fds.filePath(fd));
         struct stat status;
-        if (target.startsWith(folder) && target.endsWith(QLatin1String(" (deleted)")) && fstat(fd.toInt(), &status) == 0)
+        if (target.startsWith(folder) && target.endsWith(QLatin1String(" (deleted)"))
+            && fstat(fd.toInt(), &status) == 0)
             return status;
     }
     return std::nullopt;

@@ -9,8 +9,7 @@
 #include <utility>
 
 TADOQuery::TADOQuery(const QString& name, QObject* parent) : TADOQuery(name, RecordBuffer::DefaultResidence(), parent)
-{
-}
+{ }
 
 TADOQuery::TADOQuery(const QString& name, const RecordBuffer::Residence& residence, QObject* parent)
     : QObject(parent), name_(name), buffer_(residence)

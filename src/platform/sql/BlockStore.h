@@ -19,7 +19,8 @@
 class BlockStore {
 public:
     BlockStore(SpillFile& file, size_t residentBytes, int mappedBlocks)
-        : file_(file), residentBytes_(residentBytes), mappedBlocks_(mappedBlocks) { }
+        : file_(file), residentBytes_(residentBytes), mappedBlocks_(mappedBlocks)
+    { }
     BlockStore(const BlockStore&) = delete;
     BlockStore& operator=(const BlockStore&) = delete;
     ~BlockStore() { Clear(); }
@@ -69,8 +70,8 @@ private:
     size_t heldBytes_ = 0;
     size_t totalBytes_ = 0;
     static constexpr size_t NoBlock = size_t(-1);
-    size_t filling_ = NoBlock;           // the block of the file being filled
-    char* fillBuffer_ = nullptr;         // its bytes
+    size_t filling_ = NoBlock;   // the block of the file being filled
+    char* fillBuffer_ = nullptr; // its bytes
     size_t fillCapacity_ = 0;
     mutable std::vector<size_t> mapped_; // the blocks of the file now mapped
     mutable std::uint64_t uses_ = 0;

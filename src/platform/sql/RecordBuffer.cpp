@@ -165,8 +165,7 @@ RecordBuffer::RecordBuffer(const Residence& residence)
     : spill_(residence.folder),
       chunks_(spill_, residence.chunkBytes, std::max(residence.mappedChunks, MinMappedChunks)),
       rows_(spill_, residence.indexRows, std::max(residence.mappedIndexPages, 2))
-{
-}
+{ }
 
 void RecordBuffer::Reset(int columnCount)
 {

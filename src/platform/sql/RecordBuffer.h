@@ -27,11 +27,11 @@ public:
 
     // How much of a result is held in memory.
     struct Residence {
-        size_t chunkBytes;   // of rows' cells; past it new chunks go to the spill file
-        size_t indexRows;    // of row references, likewise
-        int mappedChunks;    // chunks of the spill file mapped at once
+        size_t chunkBytes; // of rows' cells; past it new chunks go to the spill file
+        size_t indexRows;  // of row references, likewise
+        int mappedChunks;  // chunks of the spill file mapped at once
         int mappedIndexPages;
-        QString folder;      // of the spill file; empty for the user's cache folder
+        QString folder; // of the spill file; empty for the user's cache folder
     };
     // A few tens of megabytes, which most results never reach, so that nothing changes for
     // them; a hundred million rows then hold under a hundred megabytes of memory.
@@ -108,7 +108,7 @@ private:
     size_t rowStart_ = 0;          // where that row begins in the active chunk
     SpillFile spill_;              // declared first: the stores below map it
     BlockStore chunks_;
-    std::vector<size_t> used_;     // bytes used of each chunk
+    std::vector<size_t> used_; // bytes used of each chunk
     size_t activeChunk_ = 0;
     // Row references (chunk << 40 | offset).
     RowIndex rows_;

@@ -61,7 +61,8 @@ void RowIndex::Insert(size_t row, std::uint64_t ref)
         place = Find(row);
     }
     std::uint64_t* page = Page(place.page);
-    std::memmove(page + place.slot + 1, page + place.slot, (order_[place.page].rows - place.slot) * sizeof(std::uint64_t));
+    std::memmove(
+        page + place.slot + 1, page + place.slot, (order_[place.page].rows - place.slot) * sizeof(std::uint64_t));
     page[place.slot] = ref;
     ++order_[place.page].rows;
     ++count_;
@@ -73,7 +74,8 @@ void RowIndex::Remove(size_t row)
     const Place place = Find(row);
     appendedOnly_ = false;
     std::uint64_t* page = Page(place.page);
-    std::memmove(page + place.slot, page + place.slot + 1, (order_[place.page].rows - place.slot - 1) * sizeof(std::uint64_t));
+    std::memmove(
+        page + place.slot, page + place.slot + 1, (order_[place.page].rows - place.slot - 1) * sizeof(std::uint64_t));
     --count_;
     if (--order_[place.page].rows == 0 && order_.size() > 1) {
         spare_.push_back(order_[place.page].block);

@@ -11,7 +11,8 @@
 class RowIndex {
 public:
     RowIndex(SpillFile& file, size_t residentRows, int mappedPages)
-        : pages_(file, residentRows * sizeof(std::uint64_t), mappedPages) { }
+        : pages_(file, residentRows * sizeof(std::uint64_t), mappedPages)
+    { }
 
     size_t Count() const { return count_; }
     std::uint64_t At(size_t row) const

@@ -16,8 +16,8 @@ namespace {
 
 [[noreturn]] void Fail(int error)
 {
-    throw EDatabaseError(QCoreApplication::translate("Sql",
-        "The rows that do not fit in memory cannot be written to the temporary file: %1")
+    throw EDatabaseError(QCoreApplication::translate(
+        "Sql", "The rows that do not fit in memory cannot be written to the temporary file: %1")
                              .arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
