@@ -272,6 +272,10 @@
         <source>The result&apos;s columns changed while the load began</source>
         <translation>Die Spalten des Ergebnisses haben sich geändert, während das Laden begann</translation>
     </message>
+    <message>
+        <source>The rows that do not fit in memory cannot be written to the temporary file: %1</source>
+        <translation>Die Zeilen, die nicht in den Speicher passen, können nicht in die temporäre Datei geschrieben werden: %1</translation>
+    </message>
 </context>
 <context>
     <name>TFindDialog</name>

@@ -272,6 +272,10 @@
         <source>The result&apos;s columns changed while the load began</source>
         <translation>Les colonnes du résultat ont changé pendant le début du chargement</translation>
     </message>
+    <message>
+        <source>The rows that do not fit in memory cannot be written to the temporary file: %1</source>
+        <translation>Les lignes qui ne tiennent pas en mémoire ne peuvent pas être écrites dans le fichier temporaire : %1</translation>
+    </message>
 </context>
 <context>
     <name>TFindDialog</name>

@@ -272,6 +272,10 @@
         <source>The result&apos;s columns changed while the load began</source>
         <translation>Столбцы результата изменились, пока начиналась загрузка</translation>
     </message>
+    <message>
+        <source>The rows that do not fit in memory cannot be written to the temporary file: %1</source>
+        <translation>Строки, которые не помещаются в памяти, нельзя записать во временный файл: %1</translation>
+    </message>
 </context>
 <context>
     <name>TFindDialog</name>

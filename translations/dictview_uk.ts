@@ -272,6 +272,10 @@
         <source>The result&apos;s columns changed while the load began</source>
         <translation>Стовпці результату змінилися, поки починалося завантаження</translation>
     </message>
+    <message>
+        <source>The rows that do not fit in memory cannot be written to the temporary file: %1</source>
+        <translation>Рядки, які не вміщуються в пам’яті, не можна записати до тимчасового файлу: %1</translation>
+    </message>
 </context>
 <context>
     <name>TFindDialog</name>

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace EditingTest;
 
@@ -456,6 +458,78 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             QCOMPARE(whole.size(), db.Read("select count(*) from edges").at(0).at(0).toInt());
         });
         Connections::Disconnect(Loader);
+    }
+
+    // A result past the query's memory goes on in the spill file: every row read back at the
+    // start, the middle and the end, and a spilled row edited and another deleted, written
+    // back; a spill file that cannot grow ends the load as a cut one, its rows kept.
+    void loadPastMemorySpills_data()
+    {
+        QTest::addColumn<qint64>("fileLimit");
+        QTest::newRow("room on the disk") << qint64(RLIM_INFINITY);
+        QTest::newRow("the spill file cannot grow past 4 MB") << (qint64(4) << 20);
+    }
+    void loadPastMemorySpills()
+    {
+        QFETCH(qint64, fileLimit);
+        constexpr int TableRows = 150000;
+        TestSupport::ErrorBoxCapture box;
+        Database db(Backend::SQLite);
+        db.Execute(QStringLiteral("create table spilled(id integer primary key, v text);\n"
+                                  "insert into spilled with recursive n(i) as (select 1 union all select i + 1 from n"
+                                  " where i < %1) select i, printf('%2', i) from n;\n")
+                       .arg(TableRows)
+                       .arg(QStringLiteral("%0100d")));
+        const auto text = [](int id) { return QStringLiteral("%1").arg(id, 100, 10, QChar(u'0')); };
+        TADOQuery query(QStringLiteral("ADOQuery4"), {size_t(1) << 20, RowIndex::PageRows, 0, 0, {}});
+        QLabel status;
+        query.SetConnectionString(db.ConnectionString());
+        query.SetIncremental(true);
+        query.SQLAdd(QStringLiteral("select * from spilled"));
+        BindLoadStatus(query, status);
+
+        rlimit limit;
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const rlimit kept = limit;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = rlim_t(fileLimit);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        query.Open();
+        const bool loaded = WaitFor([&] { return !query.Loading(); });
+        setrlimit(RLIMIT_FSIZE, &kept);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(loaded);
+
+        const int count = query.RecordCount();
+        if (fileLimit != qint64(RLIM_INFINITY)) {
+            QVERIFY(query.LoadCut());
+            QVERIFY(count > 1000 && count < TableRows);
+            QVERIFY2(status.text().startsWith(QStringLiteral("Загрузка остановлена")), qPrintable(status.text()));
+        } else {
+            QVERIFY(!query.LoadCut());
+            QCOMPARE(count, TableRows);
+        }
+        for (const int row : {0, 1, count / 2, count - 2, count - 1}) {
+            QCOMPARE(query.Buffer().IntegerAt(row, 0), std::int64_t(row + 1));
+            QCOMPARE(query.DisplayText(row, 1), text(row + 1));
+        }
+        for (int row = 0; row < count; row += 97)
+            QCOMPARE(query.DisplayText(row, 1), text(row + 1));
+
+        const int middle = count / 2;
+        query.SetRecNo(middle + 1);
+        query.Fields(1)->SetAsString(QStringLiteral("changed far down"));
+        query.Post();
+        query.SetRecNo(count - 1);
+        query.Delete();
+        QCOMPARE(query.RecordCount(), count - 1);
+        QCOMPARE(db.Read(QStringLiteral("select v from spilled where id = %1").arg(middle + 1)),
+            Rows({{"changed far down"}}));
+        QCOMPARE(db.Read(QStringLiteral("select count(*) from spilled where id = %1").arg(count - 1)), Rows({{"0"}}));
+        QCOMPARE(query.DisplayText(middle, 1), QStringLiteral("changed far down"));
+        QCOMPARE(query.DisplayText(middle + 1, 1), text(middle + 2));
+        QCOMPARE(query.DisplayText(count - 2, 1), text(count));
+        QCOMPARE(box.Texts(), QStringList());
     }
 
     // The user inserts a row and re-keys another, through the grid's own query, while the

@@ -8,7 +8,11 @@
 #include <QSqlDatabase>
 #include <utility>
 
-TADOQuery::TADOQuery(const QString& name, QObject* parent) : QObject(parent), name_(name)
+TADOQuery::TADOQuery(const QString& name, QObject* parent) : TADOQuery(name, RecordBuffer::DefaultResidence(), parent)
+{ }
+
+TADOQuery::TADOQuery(const QString& name, const RecordBuffer::Residence& residence, QObject* parent)
+    : QObject(parent), name_(name), buffer_(residence)
 {
     setObjectName(name);
     loadTimer_.setInterval(0);

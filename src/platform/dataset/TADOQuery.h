@@ -31,6 +31,8 @@ class TADOQuery : public QObject {
     Q_OBJECT
 public:
     explicit TADOQuery(const QString& name, QObject* parent = nullptr);
+    // Holds no more of a result in memory than residence allows.
+    TADOQuery(const QString& name, const RecordBuffer::Residence& residence, QObject* parent = nullptr);
     ~TADOQuery() override;
 
     const QString& ConnectionString() const { return connectionString_; }

@@ -1,14 +1,10 @@
-#ifndef _GNU_SOURCE
-#define _GNU_SOURCE // mremap
-#endif
 #include "platform/sql/RecordBuffer.h"
+
+#include "platform/core/Exceptions.h"
 
 #include <QLocale>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-#include <sys/mman.h>
 
 namespace {
 
@@ -165,113 +161,76 @@ QByteArray EncodeCell(const QVariant& value, bool numericColumn)
 
 } // namespace
 
-void RecordBuffer::FreeChunk::operator()(char* data) const
-{
-    std::free(data);
-}
-
-RecordBuffer::Chunk RecordBuffer::NewChunk(size_t capacity, bool hugePages)
-{
-    void* data = nullptr;
-    if (!hugePages) {
-        data = std::malloc(capacity);
-    } else {
-        capacity = (capacity + ChunkSize - 1) / ChunkSize * ChunkSize;
-        if (posix_memalign(&data, ChunkSize, capacity) != 0)
-            data = nullptr;
-#ifdef MADV_HUGEPAGE
-        else
-            madvise(data, capacity, MADV_HUGEPAGE);
-#endif
-    }
-    if (!data)
-        throw std::bad_alloc();
-    return {std::unique_ptr<char, FreeChunk>(static_cast<char*>(data)), 0, capacity};
-}
-
-RecordBuffer::~RecordBuffer()
-{
-    FreeIndex();
-}
-
-void RecordBuffer::FreeIndex()
-{
-    if (rows_)
-        munmap(rows_, rowCapacity_ * sizeof(std::uint64_t));
-    rows_ = nullptr;
-    rowCapacity_ = 0;
-}
+RecordBuffer::RecordBuffer(const Residence& residence)
+    : spill_(residence.folder),
+      chunks_(spill_, residence.chunkBytes, std::max(residence.mappedChunks, MinMappedChunks)),
+      rows_(spill_, residence.indexRows, std::max(residence.mappedIndexPages, 2))
+{ }
 
 void RecordBuffer::Reset(int columnCount)
 {
     columns_ = columnCount;
     appendColumn_ = 0;
     rowStart_ = 0;
-    rowCount_ = 0;
     activeChunk_ = 0;
-    size_t held = rowCapacity_ * sizeof(std::uint64_t);
-    for (Chunk& chunk : chunks_) {
-        chunk.used = 0;
-        held += chunk.capacity;
+    if (chunks_.Spilled() || rows_.Spilled() || chunks_.HeldBytes() + rows_.HeldBytes() > RetainedBytes) {
+        chunks_.Clear();
+        used_.clear();
+        rows_.Clear(RowIndex::Pages::Release);
+        spill_.Clear();
+        return;
     }
-    if (held > RetainedBytes) {
-        chunks_.clear();
-        chunks_.shrink_to_fit();
-        FreeIndex();
-    }
+    std::fill(used_.begin(), used_.end(), 0);
+    rows_.Clear(RowIndex::Pages::Keep);
 }
 
-// The index lives in pages of its own, so growing it remaps them instead of copying: a copy
-// of a ten-million-row index would stall the window for tens of milliseconds.
-void RecordBuffer::GrowIndex()
+size_t RecordBuffer::NextChunk(size_t need)
 {
-    const size_t capacity = std::max<size_t>(4096, rowCapacity_ * 2);
-    const size_t bytes = capacity * sizeof(std::uint64_t);
-    void* grown = rows_ ? mremap(rows_, rowCapacity_ * sizeof(std::uint64_t), bytes, MREMAP_MAYMOVE)
-                        : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (grown == MAP_FAILED)
-        throw std::bad_alloc();
-    rows_ = static_cast<std::uint64_t*>(grown);
-    rowCapacity_ = capacity;
+    size_t next = chunks_.Count() == 0 ? 0 : activeChunk_ + 1;
+    while (next < chunks_.Count() && chunks_.Capacity(next) < need)
+        ++next;
+    if (next == chunks_.Count()) {
+        chunks_.Add(std::max(chunks_.Count() == 0 ? FirstChunkSize : ChunkSize, need));
+        used_.push_back(0);
+    }
+    return next;
 }
 
 char* RecordBuffer::Room(size_t bytes)
 {
-    if (chunks_.empty() || chunks_[activeChunk_].used + bytes > chunks_[activeChunk_].capacity) {
+    if (chunks_.Count() == 0 || used_[activeChunk_] + bytes > chunks_.Capacity(activeChunk_)) {
         // Cells of the row being appended move along, so that a row never spans two chunks.
-        const bool moving = !chunks_.empty() && appendColumn_ > 0;
-        const char* partial = moving ? chunks_[activeChunk_].data.get() + rowStart_ : nullptr;
-        const size_t partialBytes = moving ? chunks_[activeChunk_].used - rowStart_ : 0;
-        const size_t need = partialBytes + bytes;
-        size_t next = chunks_.empty() ? 0 : activeChunk_ + 1;
-        while (next < chunks_.size() && chunks_[next].capacity < need)
-            ++next;
-        if (next == chunks_.size())
-            chunks_.push_back(NewChunk(std::max(chunks_.empty() ? FirstChunkSize : ChunkSize, need),
-                                       chunks_.size() * ChunkSize >= HugeAfter));
-        if (moving) {
-            std::memcpy(chunks_[next].data.get(), partial, partialBytes);
-            chunks_[activeChunk_].used = rowStart_;
+        const bool moving = chunks_.Count() > 0 && appendColumn_ > 0;
+        const size_t partialBytes = moving ? used_[activeChunk_] - rowStart_ : 0;
+        size_t next;
+        try {
+            next = NextChunk(partialBytes + bytes);
+        } catch (const EDatabaseError&) {
+            if (moving)
+                used_[activeChunk_] = rowStart_;
+            appendColumn_ = 0;
+            throw;
         }
-        chunks_[next].used = partialBytes;
+        if (moving) {
+            std::memcpy(chunks_.Bytes(next), chunks_.Bytes(activeChunk_) + rowStart_, partialBytes);
+            used_[activeChunk_] = rowStart_;
+        }
+        used_[next] = partialBytes;
         rowStart_ = 0;
         activeChunk_ = next;
     }
-    Chunk& chunk = chunks_[activeChunk_];
     if (appendColumn_ == 0)
-        rowStart_ = chunk.used;
-    return chunk.data.get() + chunk.used;
+        rowStart_ = used_[activeChunk_];
+    return chunks_.Bytes(activeChunk_) + used_[activeChunk_];
 }
 
 void RecordBuffer::CellAppended(size_t bytes)
 {
-    chunks_[activeChunk_].used += bytes;
+    used_[activeChunk_] += bytes;
     if (++appendColumn_ < columns_)
         return;
     appendColumn_ = 0;
-    if (rowCount_ == rowCapacity_)
-        GrowIndex();
-    rows_[rowCount_++] = (std::uint64_t(activeChunk_) << OffsetBits) | std::uint64_t(rowStart_);
+    rows_.Append((std::uint64_t(activeChunk_) << OffsetBits) | std::uint64_t(rowStart_));
 }
 
 void RecordBuffer::AppendNull()
@@ -316,16 +275,13 @@ void RecordBuffer::AppendRow(const RecordBuffer& from, int row)
 {
     const char* begin = from.RowAt(row);
     const Cell last = from.CellAt(row, from.columns_ - 1);
-    const std::uint64_t ref = StoreRow(QByteArrayView(begin, last.at + last.size - begin));
-    if (rowCount_ == rowCapacity_)
-        GrowIndex();
-    rows_[rowCount_++] = ref;
+    rows_.Append(StoreRow(QByteArrayView(begin, last.at + last.size - begin)));
 }
 
 const char* RecordBuffer::RowAt(int row) const
 {
-    const std::uint64_t ref = rows_[row];
-    return chunks_[size_t(ref >> OffsetBits)].data.get() + (ref & OffsetMask);
+    const std::uint64_t ref = rows_.At(size_t(row));
+    return chunks_.Bytes(size_t(ref >> OffsetBits)) + (ref & OffsetMask);
 }
 
 RecordBuffer::Cell RecordBuffer::CellAt(int row, int column) const
@@ -408,7 +364,7 @@ std::uint64_t RecordBuffer::StoreRow(QByteArrayView cells)
 {
     char* out = Room(size_t(cells.size()));
     std::memcpy(out, cells.data(), size_t(cells.size()));
-    chunks_[activeChunk_].used += size_t(cells.size());
+    used_[activeChunk_] += size_t(cells.size());
     return (std::uint64_t(activeChunk_) << OffsetBits) | std::uint64_t(rowStart_);
 }
 
@@ -424,7 +380,7 @@ void RecordBuffer::ReplaceCell(int row, int column, QByteArrayView cell)
     QByteArray cells;
     cells.reserve(qsizetype(end - begin) + cell.size());
     cells.append(begin, old.at - begin).append(cell).append(old.at + old.size, end - (old.at + old.size));
-    rows_[row] = StoreRow(cells);
+    rows_.Set(size_t(row), StoreRow(cells));
 }
 
 void RecordBuffer::SetValue(int row, int column, const QVariant& value, bool numericColumn)
@@ -441,16 +397,10 @@ void RecordBuffer::CopyCell(int row, int column, const RecordBuffer& from, int f
 void RecordBuffer::InsertRow(int row)
 {
     // Every cell NULL: a tag of kind Null and nothing after it is a zero byte.
-    const std::uint64_t ref = StoreRow(QByteArray(columns_, '\0'));
-    if (rowCount_ == rowCapacity_)
-        GrowIndex();
-    std::memmove(rows_ + row + 1, rows_ + row, (rowCount_ - size_t(row)) * sizeof(std::uint64_t));
-    rows_[row] = ref;
-    ++rowCount_;
+    rows_.Insert(size_t(row), StoreRow(QByteArray(columns_, '\0')));
 }
 
 void RecordBuffer::RemoveRow(int row)
 {
-    std::memmove(rows_ + row, rows_ + row + 1, (rowCount_ - size_t(row) - 1) * sizeof(std::uint64_t));
-    --rowCount_;
+    rows_.Remove(size_t(row));
 }
