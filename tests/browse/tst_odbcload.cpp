@@ -243,6 +243,29 @@ private slots:
             QVERIFY(WaitFor([&] { return SleepingBackends(db) == 0; }, 5000));
     }
 
+    // psqlODBC with the data source's default settings: the first rows are in while the server
+    // still works on later ones, as the load reads through a cursor in blocks.
+    void psqlodbcStreamsWithDefaultSettings()
+    {
+        Database db(Backend::ODBC);
+        TestSupport::ErrorBoxCapture box;
+        constexpr int rows = 20000;
+        // The server stops at a row well past the first block, for longer than the test waits
+        // for the first rows.
+        LoadWindow w(db.ConnectionString(),
+                     QStringLiteral("select g as id, pg_sleep(case when g = %1 then 3 else 0 end)::text as pause"
+                                    " from generate_series(1, %2) g")
+                         .arg(rows / 2)
+                         .arg(rows));
+        w.query.Open();
+        QVERIFY(WaitFor([&] { return w.query.RecordCount() > 0; }, 2000));
+        QVERIFY(w.query.Loading());
+        QVERIFY(w.Loaded());
+        QVERIFY(!w.query.LoadCut());
+        QCOMPARE(w.query.RecordCount(), rows);
+        QCOMPARE(box.Texts(), QStringList());
+    }
+
     // A statement the database refuses fails at open, as any other query's, and the query stays
     // closed; one that fails while the driver runs it keeps what it read (nothing) and says the
     // load stopped, with no box: F5 is silent.

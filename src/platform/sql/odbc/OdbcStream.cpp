@@ -45,6 +45,12 @@ Login LoginOf(const QSqlDatabase& db, const OdbcLink& link)
         login.connectionString += QStringLiteral(";UID=") + db.userName();
     if (!db.password().isEmpty())
         login.connectionString += QStringLiteral(";PWD=") + db.password();
+    // psqlODBC's default reads a whole result into the driver's memory before its first row,
+    // whatever the data source's size; through a cursor, in blocks, the load's own connection
+    // streams whatever the data source says. The cursor's transaction is one snapshot, as the
+    // whole read was.
+    if (link.postgres)
+        login.connectionString += QStringLiteral(";UseDeclareFetch=1;Fetch=4096");
     SQLGetConnectAttr(link.connection, SQL_ATTR_LOGIN_TIMEOUT, &login.loginTimeout, 0, nullptr);
     return login;
 }
