@@ -367,12 +367,16 @@ private slots:
         constexpr int Page = int(RowIndex::PageRows);
         for (int i = 0; i < Page + 3; ++i) // a full page and then some at one place
             insert(Page - 1);
-        for (const int row : {0, Page - 1, Page, Page + 1, 2 * Page, int(ids.size()) - 1, int(ids.size())})
+        // The last row and the end as they are at each insert: earlier inserts move them.
+        for (const int row : {0, Page - 1, Page, Page + 1, 2 * Page})
             insert(row);
+        insert(int(ids.size()) - 1);
+        insert(int(ids.size()));
         for (int i = 0; i < Page + 5; ++i) // a page's worth, and a page emptied
             remove(2 * Page + 3);
-        for (const int row : {0, Page - 1, Page, int(ids.size()) - 1})
+        for (const int row : {0, Page - 1, Page})
             remove(row);
+        remove(int(ids.size()) - 1);
         QRandomGenerator random(11);
         for (int i = 0; i < 3000; ++i) {
             const int row = int(random.bounded(int(ids.size())));
@@ -397,6 +401,13 @@ private slots:
     // allows, where they take more than a hundred megabytes as they are.
     void residentMemoryStaysWithinTheBudget()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer's shadow and quarantine are resident too; the plain build measures");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("AddressSanitizer's shadow and quarantine are resident too; the plain build measures");
+#endif
+#endif
         constexpr size_t ChunkBudget = size_t(8) << 20;
         RecordBuffer buffer(InFile(ChunkBudget, RowIndex::PageRows));
         buffer.Reset(RowColumns);
