@@ -1,17 +1,12 @@
-#include "browse/LoadStatus.h"
+#include "LoadTestSupport.h"
 #include "platform/core/Exceptions.h"
-#include "platform/widgets/TDBGrid.h"
-#include "platform/widgets/TDataSource.h"
 #include "support/EditingFixture.h"
 
-#include <QElapsedTimer>
-#include <QLabel>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <functional>
 #include <memory>
 
 using namespace EditingTest;
+using namespace LoadTest;
 
 namespace {
 
@@ -23,15 +18,6 @@ constexpr qint64 AnswerMs = 250;
 // How soon a cancelled statement ends in the driver: far sooner than a statement of the
 // tests would end by itself, or by the connection's query timeout.
 constexpr int CancelledMs = 2000;
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QTest::qWait(10);
-    return done();
-}
 
 // A wait of a few seconds, or one longer than any test waits for it.
 enum class Wait { Seconds, Long };
@@ -59,37 +45,6 @@ QString SlowStatement(Backend backend, Database& db, Wait wait)
                           " and (select count(*) from odbc_wait b where b.v <> a.v) >= 0")
         .arg(ResultRows);
 }
-
-// The content grid as the window has it: a query that loads incrementally, its grid and
-// its status line.
-struct LoadWindow {
-    QWidget window;
-    TADOQuery query {QStringLiteral("ADOQuery4")};
-    TDataSource source {QStringLiteral("DataSource4")};
-    TDBGrid* grid = new TDBGrid(QStringLiteral("DBGrid4"));
-    QLabel* status = new QLabel;
-
-    LoadWindow(const QString& connectionString, const QString& sql)
-    {
-        query.SetConnectionString(connectionString);
-        query.SetIncremental(true);
-        query.SQLAdd(sql);
-        source.SetDataSet(&query);
-        grid->SetDataSource(&source);
-        grid->SetOptions(TDBGrid::dgEditing | TDBGrid::dgTitles | TDBGrid::dgIndicator);
-        auto* layout = new QVBoxLayout(&window);
-        layout->addWidget(grid);
-        layout->addWidget(status);
-        BindLoadStatus(query, *status);
-        window.resize(500, 300);
-        window.show();
-        grid->setFocus();
-    }
-    bool Loaded()
-    {
-        return WaitFor([&] { return !query.Loading(); });
-    }
-};
 
 // Backends of other clients still running a statement that sleeps.
 int SleepingBackends(Database& db)

@@ -1,18 +1,15 @@
-#include "browse/LoadStatus.h"
+#include "LoadTestSupport.h"
 #include "platform/sql/RowSource.h"
 #include "platform/sql/dispatch/Connect.h"
 #include "platform/sql/dispatch/RowSources.h"
 #include "support/EditingFixture.h"
 
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QThread>
 #include <algorithm>
 #include <csignal>
-#include <functional>
 #include <sys/resource.h>
 
 using namespace EditingTest;
+using namespace LoadTest;
 
 namespace {
 
@@ -40,15 +37,6 @@ int CopyBackends(Database& db)
 {
     return db.Read("select count(*) from pg_stat_activity where query like 'copy (%' and pid <> pg_backend_pid()")
         .at(0).at(0).toInt();
-}
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QTest::qWait(10);
-    return done();
 }
 
 // A big table on the test server, and a query over it that loads incrementally.
@@ -130,18 +118,6 @@ struct SliceLoad {
     bool Loaded()
     {
         return WaitFor([&] { return !query.Loading(); });
-    }
-    // An ODBC load's rows come from a thread of their own after opening: the first of them in,
-    // well before the last. The window's loop waits between two passes longer than the query
-    // waits between two news of rows, so the first slice that takes rows tells of them, and the
-    // load's thread, which reads only so far ahead of the window, has not read them all.
-    void FirstRowsIn()
-    {
-        constexpr int LongerThanBetweenNews = 150;
-        while (query.Loading() && query.RecordCount() == 0) {
-            QThread::msleep(LongerThanBetweenNews);
-            QApplication::processEvents();
-        }
     }
     // The first column of every row shown, in the order shown.
     QList<qint64> Ids() const
@@ -570,7 +546,7 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         db.Execute(setup);
         TestSupport::ErrorBoxCapture box;
         SliceLoad load(db.ConnectionString(), "own_changes");
-        load.FirstRowsIn();
+        FirstRowsIn(load.query);
         QVERIFY2(load.query.Loading(), qPrintable(QStringLiteral("%1 rows, cut %2, status %3")
                                                       .arg(load.query.RecordCount())
                                                       .arg(load.query.LoadCut())

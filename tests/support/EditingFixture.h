@@ -116,8 +116,9 @@ private:
 class GridWindow {
 public:
     // An incremental query is shown once its load is complete.
-    GridWindow(const QString& connectionString, const QString& sql, bool incremental = false)
-        : query("ADOQuery4"), source("DataSource4"), grid(new TDBGrid("DBGrid4"))
+    GridWindow(const QString& connectionString, const QString& sql, bool incremental = false,
+               const RecordBuffer::Residence& residence = RecordBuffer::DefaultResidence())
+        : query("ADOQuery4", residence), source("DataSource4"), grid(new TDBGrid("DBGrid4"))
     {
         query.SetConnectionString(connectionString);
         query.SetIncremental(incremental);
@@ -155,11 +156,15 @@ public:
     }
 
     // Types text into the current cell, one key at a time, wherever the focus is in the grid.
+    // A character beyond the first plane is one key, as a keyboard sends it.
     void Type(const QString& text)
     {
-        for (QChar c : text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            const qsizetype units = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
             const Qt::Key key = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, Target(), key, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, Target(), key, text.mid(i, units), Qt::NoModifier);
+            i += units - 1;
         }
     }
 
