@@ -74,8 +74,8 @@ QString QuotedName(const QString& name)
 }
 
 // How a table's rows are addressed: by row number, or, in a table without row numbers, by
-// its primary key.
-enum class Key { RowNumber, Integer, GroupAndInteger };
+// its primary key; or not at all, where the table's columns hide every name of its row number.
+enum class Key { RowNumber, Integer, GroupAndInteger, Hidden };
 
 // "create table" for a table of ids 1..SliceRows, each with a text. The key of GroupAndInteger
 // is (группа, id): a group of a hundred ids whose name alternates in case, so that only the
@@ -88,10 +88,12 @@ QString SliceTableSql(const QString& name, Key key = Key::RowNumber, int rows = 
         QStringLiteral("id integer primary key, v varchar(20)) without rowid"),
         QStringLiteral("id integer not null, v varchar(20), \"группа\" text,"
                        " primary key (\"группа\" collate nocase, id)) without rowid"),
+        QStringLiteral("id integer, v varchar(20), rowid integer, _rowid_ integer, oid integer)"),
     };
     const QString group = key == Key::GroupAndInteger
         ? QStringLiteral(", printf('%s%02d', iif(i / 100 % 2, 'G', 'g'), i / 100)")
-        : QString();
+        : key == Key::Hidden ? QStringLiteral(", i, i, i")
+                             : QString();
     return QStringLiteral("drop table if exists %1;\n"
                           "create table %1(%2;\n"
                           "insert into %1 with recursive n(i) as (select 1 union all select i + 1 from n"
@@ -524,6 +526,8 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             << Backend::SQLite << Journal::Rollback << Key::Integer << SliceRows;
         QTest::newRow("sqlite rollback, two-column key")
             << Backend::SQLite << Journal::Rollback << Key::GroupAndInteger << SliceRows;
+        QTest::newRow("sqlite rollback, no row address")
+            << Backend::SQLite << Journal::Rollback << Key::Hidden << SliceRows;
         QTest::newRow("qpsql") << Backend::QPSQL << Journal::Rollback << Key::RowNumber << SliceRows;
         QTest::newRow("odbc") << Backend::ODBC << Journal::Rollback << Key::RowNumber << BigRows;
         QTest::newRow("odbc-sqlite") << Backend::OdbcSqlite << Journal::Rollback << Key::RowNumber << BigRows;
@@ -569,7 +573,10 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         if (grouped)
             load.query.Fields(2)->SetAsString("G60");
         load.query.Post();
-        QVERIFY(load.query.Loading());
+        // Where the load's read would meet the user's rows among those still to come, it may
+        // read them first.
+        if (key != Key::Hidden)
+            QVERIFY(load.query.Loading());
 
         QVERIFY(load.Loaded());
         QCOMPARE(box.Texts(), QStringList());

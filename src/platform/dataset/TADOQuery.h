@@ -151,6 +151,10 @@ private:
     void DropConnection();
     void StartLoad(QSqlDatabase& db);
     void LoadSlice();
+    // Reads on for up to milliseconds; false once the load has no more rows or failed.
+    bool ReadOn(int milliseconds);
+    // Reads the rest of the result at once.
+    void FinishLoad();
     // Ends the load without a word to the views.
     void DropLoad();
     // Tells the views of the rows loaded since they last heard.

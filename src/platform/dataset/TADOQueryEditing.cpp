@@ -142,6 +142,10 @@ void TADOQuery::Insert()
 
 void TADOQuery::Write(const PendingChange& change)
 {
+    // A load that would meet the row written among its rows still to come reads them first,
+    // so that the row shows once.
+    if (loading_ && loading_->SeesOwnWrites())
+        FinishLoad();
     try {
         Connections::RunReconnectingOnce(ConnectionName(), connectionString_, [this, &change](QSqlDatabase& db) {
             if (!target_)

@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 
 #include <QElapsedTimer>
+#include <limits>
 
 namespace {
 // A slice is short enough that keys, paints and resizes never wait for it noticeably.
@@ -48,18 +49,22 @@ bool TADOQuery::FetchFor(int milliseconds)
     return more;
 }
 
+bool TADOQuery::ReadOn(int milliseconds)
+{
+    try {
+        return FetchFor(milliseconds);
+    } catch (const EDatabaseError&) {
+        // A load that fails keeps its rows and says so through LoadCut(); no box: F5 is silent.
+        loadCut_ = true;
+        return false;
+    }
+}
+
 void TADOQuery::LoadSlice()
 {
     if (!loading_)
         return;
-    bool more = false;
-    try {
-        more = FetchFor(SliceMilliseconds);
-    } catch (const EDatabaseError&) {
-        // A load that fails keeps its rows and says so through LoadCut(); no box: F5 is silent.
-        loadCut_ = true;
-    }
-    if (!more)
+    if (!ReadOn(SliceMilliseconds))
         DropLoad();
     // Each news of rows costs the views a relayout and a repaint: they hear of new rows a few
     // times a second, which a moving scroll bar and count show as smoothly.
@@ -77,6 +82,13 @@ void TADOQuery::AnnounceRows()
     if (current_ < 0 && rows_ > 0)
         SetCurrent(0);
     emit LoadingChanged();
+}
+
+void TADOQuery::FinishLoad()
+{
+    ReadOn(std::numeric_limits<int>::max());
+    DropLoad();
+    AnnounceRows();
 }
 
 void TADOQuery::DropLoad()

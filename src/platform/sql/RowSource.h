@@ -32,6 +32,9 @@ public:
     // Whether another session changed the database between two pieces of this read, so that
     // its rows are no one state of the result: some may be missing, some there twice.
     virtual bool ChangedWhileRead() const { return false; }
+    // Whether a write made on the connection this read runs on may show in the rows still to
+    // come, so that a row written meanwhile could show twice.
+    virtual bool SeesOwnWrites() const { return false; }
 
     // Every remaining row.
     void FetchAll(RecordBuffer& buffer);

@@ -56,6 +56,8 @@ public:
     }
 
     bool ChangedWhileRead() const override { return changed_; }
+    // The user's rows beyond the pages read are known by their place, and passed over.
+    bool SeesOwnWrites() const override { return false; }
 
 protected:
     using StatementSource::StatementSource;

@@ -59,6 +59,8 @@ public:
     }
 
     qint64 AffectedRows() const override { return affected_; }
+    // SQLite steps on through the table as it stands, the connection's own writes included.
+    bool SeesOwnWrites() const override { return true; }
 
 protected:
     explicit StatementSource(sqlite3* handle) : handle_(handle) { }
