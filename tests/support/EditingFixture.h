@@ -93,12 +93,15 @@ public:
     Rows Read(const QString& select)
     {
         QSqlQuery query(QSqlDatabase::database(name_));
+        query.setForwardOnly(true);
         if (!query.exec(select))
             qFatal("read-back failed: %s", qPrintable(query.lastError().text()));
+        // The record is made afresh at each call: once for a read of many rows.
+        const int columns = query.record().count();
         Rows rows;
         while (query.next()) {
             QStringList row;
-            for (int i = 0; i < query.record().count(); ++i)
+            for (int i = 0; i < columns; ++i)
                 row << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
             rows << row;
         }
