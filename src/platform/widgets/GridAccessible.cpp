@@ -409,6 +409,16 @@ private:
     mutable QHash<int, QAccessible::Id> children_;
 };
 
+// An event about one cell, by its place in the result.
+void NotifyCell(TDBGrid& grid, QAccessible::Event type, int row, int column)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(&grid, type);
+    event.setChild(GridAccessible::ChildIndex(row, column, grid.DataSource()->columnCount()));
+    QAccessible::updateAccessibility(&event);
+}
+
 QAccessibleInterface* Factory(const QString& className, QObject* object)
 {
     // Qt answers for a view's viewport with the view's table too; so does the grid.
@@ -438,15 +448,12 @@ int ChildIndex(int row, int column, int columns)
 
 void NotifyCurrentCell(TDBGrid& grid, int row, int column)
 {
-    if (!QAccessible::isActive())
-        return;
-    const int child = ChildIndex(row, column, grid.DataSource()->columnCount());
-    QAccessibleEvent focus(&grid, QAccessible::Focus);
-    focus.setChild(child);
-    QAccessible::updateAccessibility(&focus);
-    QAccessibleEvent selection(&grid, QAccessible::Selection);
-    selection.setChild(child);
-    QAccessible::updateAccessibility(&selection);
+    NotifyCell(grid, QAccessible::Focus, row, column);
+}
+
+void NotifySelection(TDBGrid& grid, int row, int column)
+{
+    NotifyCell(grid, QAccessible::Selection, row, column);
 }
 
 } // namespace GridAccessible

@@ -17,4 +17,8 @@ int ChildIndex(int row, int column, int columns);
 // Tells assistive technology that the grid's current cell is now this one.
 void NotifyCurrentCell(TDBGrid& grid, int row, int column);
 
+// Tells assistive technology that this cell's selection may have changed. A click makes a cell
+// current before it selects it: told with the focus, the cell would be heard as not selected.
+void NotifySelection(TDBGrid& grid, int row, int column);
+
 } // namespace GridAccessible
