@@ -12,6 +12,7 @@ under the window-manager wrapper and dbus-run-session). Every wait polls against
 the host is ended whatever happens. Exits 0 when everything holds, 1 with the failures listed.
 """
 
+import contextlib
 import os
 import select
 import sqlite3
@@ -102,8 +103,9 @@ def application(pid):
     return None
 
 
-def tables_of(app):
-    """The host's tables by name; a table's own children are not walked (there are millions)."""
+def tables_of(app, names):
+    """The host's tables by name once all of names are there; a table's own children are not
+    walked (there are hundreds of thousands)."""
     found = {}
     pending = [app]
     while pending:
@@ -112,7 +114,7 @@ def tables_of(app):
             found[node.get_name()] = node
             continue
         pending.extend(c for c in (node.get_child_at_index(i) for i in range(node.get_child_count())) if c)
-    return found
+    return found if all(name in found for name in names) else None
 
 
 def text(value):
@@ -121,7 +123,7 @@ def text(value):
 
 def read_tables(database):
     """Each table's column names and rows, by a connection of this script's own."""
-    with sqlite3.connect(database) as db:
+    with contextlib.closing(sqlite3.connect(database)) as db:
         result = {}
         for table in TABLES:
             cursor = db.execute(f"select * from {table} order by id")
@@ -268,9 +270,7 @@ def run(program, database):
         app = wait_for("the host on the accessibility bus", lambda: application(host.process.pid), START_SECONDS)
         app.set_cache_mask(Atspi.Cache.NONE)
         names = [f"{t} {kind}" for t in TABLES for kind in ("grid", "view")]
-        tables = wait_for("the host's four tables",
-                          lambda: (lambda found: all(n in found for n in names) and found)(tables_of(app)),
-                          START_SECONDS)
+        tables = wait_for("the host's four tables", lambda: tables_of(app, names), START_SECONDS)
         for name in TABLES:
             columns, rows = data[name]
             grid, view = tables[f"{name} grid"], tables[f"{name} view"]
@@ -291,11 +291,11 @@ def main():
         return 2
     with tempfile.TemporaryDirectory() as folder:
         database = os.path.join(folder, "grid.db")
-        with sqlite3.connect(database) as db:
+        with contextlib.closing(sqlite3.connect(database)) as db:
             db.executescript(FIXTURE)
         try:
             run(sys.argv[1], database)
-        except (TimeoutError, RuntimeError) as error:
+        except (TimeoutError, RuntimeError, GLib.Error) as error:
             failures.append(str(error))
     for failure in failures:
         print(f"FAIL: {failure}", file=sys.stderr)
