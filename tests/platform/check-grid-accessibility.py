@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import warnings
 
 import gi
 
@@ -132,12 +133,21 @@ def read_tables(database):
         return result
 
 
+def actions(node):
+    if "Action" not in node.get_interfaces():
+        return []
+    # The bindings offer an action's name only under its old, deprecated name.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", DeprecationWarning)
+        return [node.get_action_name(i) for i in range(node.get_n_actions())]
+
+
 def describe(table, child):
-    """What a reader hears of one child: role, name and where it says it sits."""
+    """What a reader hears of one child: role, name, where it says it sits and what it offers."""
     node = table.get_child_at_index(child)
     if node is None:
         return None
-    return (node.get_role_name(), node.get_name(), node.get_index_in_parent())
+    return (node.get_role_name(), node.get_name(), node.get_index_in_parent(), actions(node))
 
 
 def check_counts_and_titles(name, grid, view, columns, rows):
@@ -262,6 +272,27 @@ def check_focus(tables, data):
                   f"{name}: cell (2, 1) still says it has the focus")
 
 
+def check_toggle(tables):
+    """A cell far down toggled by its action is selected, and says so, as the view's cell does."""
+    watch = CellWatch()
+    cell = (BIG_ROWS * 3 // 5, 1)
+    for name in ("big grid", "big view"):
+        table = tables[name]
+        node = table.get_accessible_at(*cell)
+        if not check("Toggle" in actions(node), f"{name}: cell {cell} offers no toggle, only {actions(node)}"):
+            continue
+        watch.heard.clear()
+        node.do_action(actions(node).index("Toggle"))
+        try:
+            wait_for(f"{name} to report cell {cell} selected",
+                     lambda: watch.last("selected", table, cell) == (cell, 1), EVENT_SECONDS)
+        except TimeoutError as error:
+            failures.append(f"{error}; the last selection report on it was {watch.last('selected', table, cell)}")
+        check(table.is_selected(*cell), f"{name}: the table does not count toggled cell {cell} selected")
+        check(node.get_state_set().contains(Atspi.StateType.SELECTED),
+              f"{name}: toggled cell {cell} does not say it is selected")
+
+
 def run(program, database):
     data = read_tables(database)
     host = Host(program, database)
@@ -280,6 +311,7 @@ def run(program, database):
             check_cells(name, grid, view, rows, sorted(wanted))
         check_every_child("small", tables["small grid"], tables["small view"])
         check_focus(tables, data)
+        check_toggle(tables)
     finally:
         status = host.end()
     check(status == 0, f"the host exited with status {status}")
