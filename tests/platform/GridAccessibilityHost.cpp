@@ -35,9 +35,9 @@ struct Pair {
         source.SetDataSet(&query);
         auto* grid = new TDBGrid("DBGrid4");
         grid->SetDataSource(&source);
-        grid->SetOptions(TDBGrid::dgEditing | TDBGrid::dgAlwaysShowEditor | TDBGrid::dgTitles
-                         | TDBGrid::dgIndicator | TDBGrid::dgColumnResize | TDBGrid::dgColLines
-                         | TDBGrid::dgRowLines | TDBGrid::dgConfirmDelete | TDBGrid::dgCancelOnExit);
+        grid->SetOptions(TDBGrid::dgEditing | TDBGrid::dgAlwaysShowEditor | TDBGrid::dgTitles | TDBGrid::dgIndicator
+            | TDBGrid::dgColumnResize | TDBGrid::dgColLines | TDBGrid::dgRowLines | TDBGrid::dgConfirmDelete
+            | TDBGrid::dgCancelOnExit);
         grid->setAccessibleName(table + QStringLiteral(" grid"));
         auto* view = new QTableView;
         view->setModel(&source);
