@@ -174,8 +174,8 @@ def check_cells(name, grid, view, rows, wanted):
             continue
         check(cell.get_name() == value, f"{name} grid: cell ({row}, {column}) reads {cell.get_name()!r}, not {value!r}")
         index = grid.get_index_at(row, column)
-        check(index == view.get_index_at(row, column),
-              f"{name}: cell ({row}, {column}) is child {index} of the grid, {view.get_index_at(row, column)} of the view")
+        theirs = view.get_index_at(row, column)
+        check(index == theirs, f"{name}: cell ({row}, {column}) is child {index} of the grid, {theirs} of the view")
         check((grid.get_row_at_index(index), grid.get_column_at_index(index)) == (row, column),
               f"{name} grid: child {index} says it is cell ({grid.get_row_at_index(index)}, "
               f"{grid.get_column_at_index(index)}), not ({row}, {column})")
