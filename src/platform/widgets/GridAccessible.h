@@ -3,8 +3,9 @@
 class TDBGrid;
 
 // Screen readers and AT-SPI clients read a TDBGrid as they read a Qt table view: the whole
-// result's row and column counts, its titles and any cell's text, through the table interface.
-// Qt's own table interface would see only the grid's window of rows.
+// result's row and column counts, its titles and any cell's text, through the table interface,
+// and they select any cell through the table or the cell's toggle. Qt's own table interface
+// would see only the grid's window of rows.
 namespace GridAccessible {
 
 // Makes every TDBGrid answer so; calling it again does nothing.
