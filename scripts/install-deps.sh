@@ -21,8 +21,9 @@ packages=(
   xvfb xauth fonts-dejavu-core imagemagick
   # translations: lrelease at build time, Qt's own texts at run time
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-  # the window-manager tests
+  # the window-manager tests, and the accessibility bus and a client of it (from Python)
   openbox x11-utils xdotool
+  at-spi2-core gir1.2-atspi-2.0 python3 python3-gi
   # the window icon (SVG) and the check of the installed menu entry
   libqt6svg6 desktop-file-utils
 )

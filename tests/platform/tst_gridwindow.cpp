@@ -329,6 +329,41 @@ private slots:
         QVERIFY(!table->cellAt(current, 2)->state().invisible);
     }
 
+    // A cell's toggle, as a screen reader uses it, selects a cell anywhere in the result as the
+    // grid selects: one block at a time unless several are allowed, rows where it selects rows,
+    // and never lets go of the last selected cell of a grid that selects one block.
+    void accessibleToggleSelectsAsTheGrid()
+    {
+        const TDBGrid::Options common = TDBGrid::dgTitles | TDBGrid::dgIndicator;
+        const struct {
+            const char* name;
+            TDBGrid::Options options;
+            int row;
+            int column;
+            std::vector<CellBlock> selected;
+        } cases[] = {
+            {"a far cell replaces the block", common, 70'000, 1, {{70'000, 1, 70'000, 1}}},
+            {"the only selected cell stays", common, 0, 0, {{0, 0, 0, 0}}},
+            {"with several blocks a far cell joins", common | TDBGrid::dgMultiSelect, 70'000, 1,
+                {{0, 0, 0, 0}, {70'000, 1, 70'000, 1}}},
+            {"with several blocks the selected cell is let go", common | TDBGrid::dgMultiSelect, 0, 0, {}},
+            {"rows selected whole", common | TDBGrid::dgRowSelect, 70'000, 1, {{70'000, 0, 70'000, 2}}},
+        };
+        for (const auto& c : cases) {
+            GridWindow w(db_->ConnectionString(), Big);
+            w.grid->SetOptions(c.options);
+            w.Click(0, 0);
+            QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(w.grid)->tableInterface();
+            QAccessibleInterface* cell = table->cellAt(c.row, c.column);
+            QVERIFY2(cell && cell->actionInterface(), c.name);
+            const QString toggle = QAccessibleActionInterface::toggleAction();
+            QVERIFY2(cell->actionInterface()->actionNames() == QStringList {toggle}, c.name);
+            cell->actionInterface()->doAction(toggle);
+            QVERIFY2(Disjoint(w.grid->Selection()->Blocks()) == c.selected, c.name);
+            QVERIFY2(cell->state().selected == !c.selected.empty(), c.name);
+        }
+    }
+
     // On a result small enough for one screen, the grid answers child for child as Qt's own
     // table view over the same model.
     void accessibilityAnswersAsAQtTableView()

@@ -34,6 +34,16 @@ QRect GlobalRect(const QWidget* widget, const QRect& rect)
     return rect.isEmpty() ? QRect() : QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
 }
 
+// An event about one cell, by its place in the result.
+void NotifyCell(TDBGrid& grid, QAccessible::Event type, int row, int column)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(&grid, type);
+    event.setChild(GridAccessible::ChildIndex(row, column, grid.DataSource()->columnCount()));
+    QAccessible::updateAccessibility(&event);
+}
+
 // A child of the grid's table: it reads the grid each time, never a copy.
 class GridChild : public QAccessibleInterface {
 public:
@@ -125,7 +135,7 @@ private:
     int section_;
 };
 
-class Cell : public GridChild, public QAccessibleTableCellInterface {
+class Cell : public GridChild, public QAccessibleTableCellInterface, public QAccessibleActionInterface {
 public:
     Cell(TDBGrid* grid, int row, int column) : GridChild(grid), row_(row), column_(column) {}
 
@@ -163,8 +173,17 @@ public:
     }
     void* interface_cast(QAccessible::InterfaceType t) override
     {
-        return t == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
+        switch (t) {
+        case QAccessible::TableCellInterface: return static_cast<QAccessibleTableCellInterface*>(this);
+        case QAccessible::ActionInterface: return static_cast<QAccessibleActionInterface*>(this);
+        default: return nullptr;
+        }
     }
+
+    // A cell toggles its selection as a table view's cell does; the table knows how the grid selects.
+    QStringList actionNames() const override { return {toggleAction()}; }
+    void doAction(const QString& name) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     bool isSelected() const override { return grid_->IsCellSelected(row_, column_); }
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {headerCell(column_ + 1)}; }
@@ -348,6 +367,19 @@ public:
     {
         return selectBlock({0, column, rowCount() - 1, column}, QItemSelectionModel::Deselect);
     }
+    // A cell, or its row where the grid selects rows; the last selected cell stays, as it does
+    // in a table view that selects one block at a time.
+    void ToggleCell(int row, int column)
+    {
+        const CellBlock block = grid()->selectionBehavior() == QAbstractItemView::SelectRows
+            ? CellBlock{row, 0, row, columnCount() - 1}
+            : CellBlock{row, column, row, column};
+        if (!grid()->IsCellSelected(row, column))
+            selectBlock(block, select());
+        else if (grid()->selectionMode() == QAbstractItemView::ExtendedSelection || selectedCellCount() > 1)
+            selectBlock(block, QItemSelectionModel::Deselect);
+        NotifyCell(*grid(), QAccessible::Selection, row, column);
+    }
     // The view's own notices speak of its window of rows; this table reads the whole result
     // whenever it is asked, and its cells are places in the result, so nothing is to be undone.
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
@@ -409,6 +441,13 @@ private:
     mutable QHash<int, QAccessible::Id> children_;
 };
 
+void Cell::doAction(const QString& name)
+{
+    auto* table = dynamic_cast<GridTable*>(parent());
+    if (name == toggleAction() && table && isValid())
+        table->ToggleCell(row_, column_);
+}
+
 QAccessibleInterface* Factory(const QString& className, QObject* object)
 {
     // Qt answers for a view's viewport with the view's table too; so does the grid.
@@ -438,15 +477,12 @@ int ChildIndex(int row, int column, int columns)
 
 void NotifyCurrentCell(TDBGrid& grid, int row, int column)
 {
-    if (!QAccessible::isActive())
-        return;
-    const int child = ChildIndex(row, column, grid.DataSource()->columnCount());
-    QAccessibleEvent focus(&grid, QAccessible::Focus);
-    focus.setChild(child);
-    QAccessible::updateAccessibility(&focus);
-    QAccessibleEvent selection(&grid, QAccessible::Selection);
-    selection.setChild(child);
-    QAccessible::updateAccessibility(&selection);
+    NotifyCell(grid, QAccessible::Focus, row, column);
+}
+
+void NotifySelection(TDBGrid& grid, int row, int column)
+{
+    NotifyCell(grid, QAccessible::Selection, row, column);
 }
 
 } // namespace GridAccessible

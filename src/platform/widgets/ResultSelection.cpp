@@ -110,6 +110,7 @@ void ResultSelection::SelectBlocks(const std::vector<CellBlock>& blocks, Selecti
         current_ = std::move(wanted);
     }
     Mirror();
+    emit BlocksChanged();
 }
 
 void ResultSelection::SelectFromAnchor(int row, int column, SelectionFlags command)

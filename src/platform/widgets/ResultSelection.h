@@ -48,6 +48,10 @@ public:
     void clear() override;
     void reset() override;
 
+signals:
+    // A command changed the selected blocks; painting the window's part again changes none.
+    void BlocksChanged();
+
 private:
     void forget();
     CellBlock expanded(CellBlock block, SelectionFlags command) const;

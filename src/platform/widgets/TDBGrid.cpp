@@ -122,6 +122,12 @@ void TDBGrid::SetDataSource(TDataSource* source)
     selection_ = new ResultSelection(window_, this);
     setSelectionModel(selection_);
     delete viewsOwn;
+    // The current cell's selection is told once a key or click has made it, never before.
+    connect(selection_, &ResultSelection::BlocksChanged, this, [this] {
+        const QModelIndex current = CurrentCell();
+        if (current.isValid())
+            GridAccessible::NotifySelection(*this, current.row(), current.column());
+    });
     // Rows heard of move the row bar's range only: the view's rows are the window's.
     connect(source, &QAbstractItemModel::rowsInserted, this, &TDBGrid::updateRowRange);
     connect(source, &QAbstractItemModel::rowsRemoved, this, &TDBGrid::updateRowRange);
