@@ -39,12 +39,18 @@ export DISPLAY=":$display"
 # A 40-pixel margin at the bottom stands for a taskbar: the work area is less than the screen.
 [ -f /etc/xdg/openbox/rc.xml ] || die "openbox's rc.xml not found"
 sed '/<margins>/,/<\/margins>/s|<bottom>0</bottom>|<bottom>40</bottom>|' /etc/xdg/openbox/rc.xml >"$tmp/rc.xml"
-openbox --config-file "$tmp/rc.xml" >"$tmp/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  kill -0 "$wm_pid" 2>/dev/null || break
-  sleep 0.1
+# On a loaded machine openbox has now and then failed to open a display that had just
+# started to take clients: it is given a second and third try before the test is given up.
+for _ in 1 2 3; do
+  openbox --config-file "$tmp/rc.xml" >>"$tmp/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break 2
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$wm_pid" 2>/dev/null || true
+  wait "$wm_pid" 2>/dev/null || true
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
   || { cat "$tmp/openbox.log" >&2; die "openbox did not take the display"; }
