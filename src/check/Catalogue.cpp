@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/sql/Connections.h"
 #include "platform/sql/dispatch/Connect.h"
+#include "platform/sql/dispatch/SchemaVersion.h"
 
 #include <QCoreApplication>
 #include <QSqlRecord>
@@ -43,7 +44,29 @@ QSqlDatabase CatalogueConnection::Database(const QString& connectionString)
         Connections::Disconnect(name_);
         connectionString_ = connectionString;
     }
+    // A connection made anew may reach another file, whose schema's version says nothing of
+    // the columns kept.
+    if (!Connections::Reusable(name_))
+        columns_.clear();
     return Connections::Connect(name_, connectionString);
+}
+
+TableColumns CatalogueConnection::Columns(const QSqlDatabase& db, const QString& table, Dialect::Folding folding)
+{
+    const std::optional<qint64> version = Connections::SchemaVersion(db);
+    if (version != schemaVersion_) {
+        columns_.clear();
+        schemaVersion_ = version;
+    }
+    if (!version)
+        return ReadTableColumns(db, table, folding);
+    if (const auto kept = columns_.constFind(table); kept != columns_.cend())
+        return *kept;
+    const TableColumns columns = ReadTableColumns(db, table, folding);
+    // A catalogue that could not be read is tried again next time.
+    if (columns.state != TableColumns::State::Unreadable)
+        columns_.insert(table, columns);
+    return columns;
 }
 
 Catalogue ReadCatalogue(CatalogueConnection& connection, const QString& connectionString, const QString& table)
@@ -51,7 +74,7 @@ Catalogue ReadCatalogue(CatalogueConnection& connection, const QString& connecti
     try {
         const QSqlDatabase db = connection.Database(connectionString);
         const Dialect::Folding folding = Dialect::UnquotedNameFolding(db);
-        return {folding, ReadTableColumns(db, table, folding)};
+        return {folding, connection.Columns(db, table, folding)};
     } catch (const Exception& error) {
         return {Dialect::Folding::Exact, {TableColumns::State::Unreadable, {}, error.Message()}};
     }

@@ -2,8 +2,10 @@
 
 #include "check/LayoutChecks.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 
 // The columns of the table that a dictionary entry names, from the database's own catalogue:
 // SQLite's table info, PostgreSQL's system catalogue, ODBC's SQLColumns. The name is read as a
@@ -13,7 +15,8 @@ TableColumns ReadTableColumns(const QSqlDatabase& db, const QString& table, Dial
 
 // A connection of the check's own, so that reading the catalogue never disturbs a grid's
 // result; it starts over when the connection string changes or the old one no longer reaches
-// its database.
+// its database. It keeps the tables' columns it has read while the database can tell that its
+// schema has not changed since: going back to a table then costs no catalogue read.
 class CatalogueConnection {
 public:
     explicit CatalogueConnection(const QString& name);
@@ -23,10 +26,14 @@ public:
 
     // Throws EDatabaseError when the database cannot be reached.
     QSqlDatabase Database(const QString& connectionString);
+    // ReadTableColumns over the database that Database gave.
+    TableColumns Columns(const QSqlDatabase& db, const QString& table, Dialect::Folding folding);
 
 private:
     QString name_;
     QString connectionString_;
+    std::optional<qint64> schemaVersion_; // of the columns kept
+    QHash<QString, TableColumns> columns_;
 };
 
 // How the database folds unquoted names, and the table's columns, through the check's own

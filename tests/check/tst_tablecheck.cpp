@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <memory>
 
 using EditingTest::Backend;
@@ -71,6 +73,21 @@ QStringList Marks(const TDBGrid* grid)
             marks << QString::number(row) + u' ' + tip;
     }
     return marks;
+}
+
+// SQLite's count of the schema's changes in the file.
+int SchemaCookie(const QString& path)
+{
+    int cookie = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cookie"));
+        db.setDatabaseName(path);
+        QSqlQuery query(db);
+        if (db.open() && query.exec(QStringLiteral("pragma schema_version")) && query.next())
+            cookie = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("cookie"));
+    return cookie;
 }
 
 } // namespace
@@ -187,6 +204,53 @@ private slots:
         QCOMPARE(Marks(f.DBGrid3), keys);
         QCOMPARE(f.CheckStatus->text(), count);
         QCOMPARE(f.CheckStatus->isHidden(), count.isEmpty());
+    }
+
+    // Columns read for one Enter are not taken for the next once another client has changed the
+    // table: made where it was missing, given a column more, or (SQLite) its file replaced by
+    // one whose schema counts as many changes.
+    void catalogueChangesAreSeenOnTheNextEnter_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        for (Backend backend : {Backend::SQLite, Backend::QPSQL, Backend::ODBC})
+            QTest::addRow("%s", EditingTest::BackendName(backend)) << backend;
+    }
+    void catalogueChangesAreSeenOnTheNextEnter()
+    {
+        QFETCH(Backend, backend);
+        ErrorBoxCapture box;
+        const QString sql = BadName + Fields() + BadKeys;
+        const std::unique_ptr<MainWindowFixture> window = OpenWindow(backend, sql);
+        const QString path = dir_.filePath(QStringLiteral("case%1.db").arg(databases_));
+        const auto change = [&](const QString& statements) {
+            if (backend == Backend::SQLite)
+                ExecuteSqlite(path, statements);
+            else
+                ExecutePostgres(statements);
+        };
+        TMainForm& f = window->Form();
+        SelectTable(f, "chk_bad");
+        const auto enter = [&] {
+            PressKey(f, Qt::Key_Return);
+            return f.CheckStatus->text();
+        };
+        QCOMPARE(enter(), "Нарушений описания: 1 · Таблицы chk_bad нет в базе данных");
+        QCOMPARE(enter(), "Нарушений описания: 1 · Таблицы chk_bad нет в базе данных");
+        change(BadTable);
+        QCOMPARE(enter(), QString());
+        change("alter table chk_bad add column t_c integer;");
+        QCOMPARE(enter(), "Нарушений описания: 1 · Столбец t_c не описан в словаре");
+        if (backend == Backend::SQLite) {
+            // The same changes, but t_d for t_c, in a file of its own put in the old one's place.
+            const QString other = CreateSqliteDatabase(dir_, Dictionary + sql, QStringLiteral("replacement.db"));
+            ExecuteSqlite(other, BadTable);
+            ExecuteSqlite(other, "alter table chk_bad add column t_d integer;");
+            QCOMPARE(SchemaCookie(other), SchemaCookie(path));
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::rename(other, path));
+            QCOMPARE(enter(), "Нарушений описания: 1 · Столбец t_d не описан в словаре");
+        }
+        QCOMPARE(box.Texts(), QStringList());
     }
 
     // The whole dictionary's check reads the same rows and the same catalogue on each backend.

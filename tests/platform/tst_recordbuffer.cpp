@@ -397,6 +397,63 @@ private slots:
             QCOMPARE(check(row), QString());
     }
 
+    // Blocks handed to the writer thread are read and changed where they are: an index page
+    // that the disk took before rows on it were edited and removed is written again, so the
+    // file holds the edits once the page is read from there. Its rows' texts are read from
+    // the chunk being filled and from chunks on their way while the disk takes them.
+    void editsOfBlocksOnTheirWayToTheFile()
+    {
+        RecordBuffer buffer(InFile());
+        buffer.Reset(RowColumns);
+        constexpr int Page = int(RowIndex::PageRows);
+        std::vector<std::int64_t> ids;
+        const auto append = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                const auto id = std::int64_t(ids.size());
+                Row(id).AppendTo(buffer, id);
+                ids.push_back(id);
+            }
+        };
+        append(Page + 1);   // the first page is handed to the writer
+        QTest::qSleep(300); // time for the disk to take it as it stood
+        const QString edited = QStringLiteral("правка");
+        buffer.SetValue(5, 2, edited, false);
+        buffer.RemoveRow(7);
+        ids.erase(ids.begin() + 7);
+        buffer.InsertRow(Page - 3);
+        ids.insert(ids.begin() + Page - 3, -1);
+        QCOMPARE(buffer.DisplayText(5, 2), edited);
+        append(6 * Page); // the page is settled, written again, and read from the file
+        QCOMPARE(buffer.RowCount(), int(ids.size()));
+        QCOMPARE(buffer.DisplayText(5, 2), edited);
+        QCOMPARE(buffer.IntegerAt(5, 0), std::int64_t(5));
+        QCOMPARE(buffer.KindAt(Page - 3, 0), Kind::Null);
+        for (int row = 0; row < buffer.RowCount(); ++row)
+            if (row != 5 && ids[size_t(row)] >= 0)
+                QCOMPARE(Mismatch(buffer, row, ids[size_t(row)]), QString());
+    }
+
+    // A reset while chunks are still on their way drops them: none of them reaches the
+    // emptied file afterwards, where it would land on the next result's chunks.
+    void resetWhileWritesArePending()
+    {
+        QTemporaryDir folder;
+        RecordBuffer::Residence residence = InFile();
+        residence.folder = folder.path();
+        RecordBuffer buffer(residence);
+        for (int round = 0; round < 6; ++round) {
+            buffer.Reset(RowColumns);
+            const int rows = 60000 + round * 7001; // a dozen chunks and more, ending anywhere
+            for (int id = 0; id < rows; ++id)
+                Row(id + round).AppendTo(buffer, id + round);
+            for (int row = 0; row < rows; row += 97)
+                QCOMPARE(Mismatch(buffer, row, row + round), QString());
+        }
+        buffer.Reset(RowColumns);
+        QTest::qSleep(100);
+        QCOMPARE(SpillFileStatus(folder.path())->st_size, off_t(0));
+    }
+
     // A million rows appended, then read at random, hold no more memory than the residence
     // allows, where they take more than a hundred megabytes as they are.
     void residentMemoryStaysWithinTheBudget()
@@ -426,9 +483,11 @@ private slots:
             if (i % 2000 == 0)
                 peak = std::max(peak, Resident());
         }
-        // The budget, the mapped chunks and index pages, and the rest of the process's growth.
+        // The budget, the mapped chunks and index pages, the chunks on their way to the file and
+        // the one being filled, and the rest of the process's growth.
         const size_t allowed = ChunkBudget + RecordBuffer::MinMappedChunks * size_t(Chunk)
-            + 3 * RowIndex::PageRows * sizeof(std::uint64_t) + (size_t(8) << 20);
+            + 3 * RowIndex::PageRows * sizeof(std::uint64_t) + (BlockStore::MaxWrites + 1) * size_t(Chunk)
+            + (size_t(8) << 20);
         QVERIFY2(peak - before < allowed, qPrintable(QStringLiteral("grew by %1 MB").arg((peak - before) >> 20)));
     }
 
@@ -448,7 +507,8 @@ private slots:
             const std::optional<struct stat> status = SpillFileStatus(folder.path());
             QVERIFY(status);
             QCOMPARE(status->st_mode & 0777, mode_t(0600));
-            QVERIFY(status->st_size >= FirstChunk);
+            // by the writer thread, in its own time
+            QTRY_VERIFY(SpillFileStatus(folder.path())->st_size >= FirstChunk);
             QVERIFY(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
             buffer.Reset(RowColumns);
             QCOMPARE(SpillFileStatus(folder.path())->st_size, off_t(0));

@@ -16,9 +16,9 @@ QString TitleFromExecutable(const QString& path);
 // A message ending in a character above "." gets a full stop.
 QString ErrorBoxText(const QString& message);
 
-// Blocks of a megabyte and more get pages of their own, from the start of the process:
-// growing one (a grid's row headers while ten million rows load) then remaps its pages
-// instead of copying them under the user's eyes, and freeing one gives it back at once.
+// Blocks of a megabyte and more get pages of their own, from the start of the process: the
+// row storage's chunks go back to the system the moment a result lets go of them, and a block
+// that grows remaps its pages instead of copying them under the user's eyes.
 void MapLargeAllocations();
 
 // Merges the small blocks this thread has freed and gives their pages back, here and now.

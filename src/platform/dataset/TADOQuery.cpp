@@ -12,7 +12,10 @@ TADOQuery::TADOQuery(const QString& name, QObject* parent) : TADOQuery(name, Rec
 { }
 
 TADOQuery::TADOQuery(const QString& name, const RecordBuffer::Residence& residence, QObject* parent)
-    : QObject(parent), name_(name), buffer_(residence)
+    : QObject(parent),
+      name_(name),
+      connectionName_(QStringLiteral("dictview/%1/%2").arg(name).arg(quintptr(this), 0, 16)),
+      buffer_(residence)
 {
     setObjectName(name);
     loadTimer_.setInterval(0);
@@ -29,11 +32,6 @@ TADOQuery::~TADOQuery()
 QString TADOQuery::StatementText() const
 {
     return sql_.join(u'\n');
-}
-
-QString TADOQuery::ConnectionName() const
-{
-    return QStringLiteral("dictview/%1/%2").arg(name_).arg(quintptr(this), 0, 16);
 }
 
 void TADOQuery::DropConnection()

@@ -147,7 +147,7 @@ private:
     template <class Step>
     void WithErrorEvent(const ErrorEvent& event, Step&& step);
     QString StatementText() const;
-    QString ConnectionName() const;
+    const QString& ConnectionName() const { return connectionName_; }
     void DropConnection();
     void StartLoad(QSqlDatabase& db);
     void LoadSlice();
@@ -163,6 +163,7 @@ private:
     bool Fetch(qsizetype maxRows);
 
     QString name_;
+    QString connectionName_; // of its own, unique to the query
     QString connectionString_;
     QStringList sql_;
     bool active_ = false;

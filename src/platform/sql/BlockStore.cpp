@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <sys/mman.h>
 
@@ -36,15 +37,8 @@ void BlockStore::Add(size_t capacity)
         heldBytes_ += capacity;
     } else {
         Seal();
-        if (fillCapacity_ != capacity) {
-            std::free(fillBuffer_);
-            fillBuffer_ = nullptr;
-            fillCapacity_ = 0;
-            fillBuffer_ = Allocate(capacity, false);
-            fillCapacity_ = capacity;
-        }
+        block.memory = Buffer(capacity);
         block.offset = file_.Reserve(capacity);
-        block.memory = fillBuffer_;
         filling_ = blocks_.size();
     }
     block.capacity = capacity;
@@ -54,12 +48,67 @@ void BlockStore::Add(size_t capacity)
 
 void BlockStore::Seal()
 {
+    Settle(MaxWrites - 1);
     if (filling_ == NoBlock)
         return;
-    Block& block = blocks_[filling_];
-    file_.Write(block.offset, block.memory, block.capacity);
-    block.memory = nullptr;
+    Write(filling_);
     filling_ = NoBlock;
+}
+
+void BlockStore::Write(size_t block)
+{
+    Block& b = blocks_[block];
+    b.changed = false;
+    writer_.Queue(block, b.offset, b.memory, b.capacity);
+}
+
+void BlockStore::Settle(size_t limit)
+{
+    std::exception_ptr error;
+    bool wait = false;
+    for (;;) {
+        for (const SpillWriter::Done& done : writer_.Take(wait)) {
+            Block& b = blocks_[done.block];
+            if (done.error) {
+                // The block stays in memory for good, where its rows go on being read.
+                error = error ? error : done.error;
+                heldBytes_ += b.capacity;
+            } else if (b.changed) {
+                // Its bytes may have changed while the disk took them.
+                Write(done.block);
+            } else {
+                Recycle(b.memory, b.capacity);
+                b.memory = nullptr;
+            }
+        }
+        // After an error the writes still under way are waited for, so that the next block
+        // added meets a disk that has settled and an error is told once.
+        const size_t pending = writer_.Pending();
+        if (pending == 0 || (!error && pending <= limit))
+            break;
+        wait = true;
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+char* BlockStore::Buffer(size_t capacity)
+{
+    const auto fits = std::find_if(
+        spare_.begin(), spare_.end(), [capacity](const Spare& spare) { return spare.capacity == capacity; });
+    if (fits == spare_.end())
+        return Allocate(capacity, false);
+    char* bytes = fits->bytes;
+    spare_.erase(fits);
+    return bytes;
+}
+
+void BlockStore::Recycle(char* buffer, size_t capacity)
+{
+    if (spare_.size() < MaxWrites)
+        spare_.push_back({buffer, capacity});
+    else
+        std::free(buffer);
 }
 
 char* BlockStore::Map(size_t block) const
@@ -80,15 +129,15 @@ char* BlockStore::Map(size_t block) const
 
 void BlockStore::Clear()
 {
+    writer_.Cancel();
     for (Block& block : blocks_) {
-        if (block.memory != fillBuffer_)
-            std::free(block.memory);
+        std::free(block.memory);
         if (block.mapping)
             SpillFile::Unmap(block.mapping, block.capacity);
     }
-    std::free(fillBuffer_);
-    fillBuffer_ = nullptr;
-    fillCapacity_ = 0;
+    for (const Spare& spare : spare_)
+        std::free(spare.bytes);
+    spare_.clear();
     filling_ = NoBlock;
     blocks_.clear();
     blocks_.shrink_to_fit();

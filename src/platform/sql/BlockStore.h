@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/SpillFile.h"
+#include "platform/sql/SpillWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +9,13 @@
 
 // Blocks of bytes, numbered in the order they were added, that are held in memory up to a
 // budget and past it live in a spill file. The newest block of the file is filled in memory
-// and written whole once the next is added, so the file is written in order, in big pieces.
-// Any other block in the file is mapped only while it is used: the few used last stay
-// mapped, and mapping one more unmaps the one used longest ago, so memory stays bounded
-// however many blocks there are.
+// and, once the next is added, handed whole to a writer thread, so the file is written in
+// order, in big pieces, and the filling thread never waits for the disk unless MaxWrites
+// blocks are still on their way. A block on its way is read and changed in memory, written
+// again if it was changed meanwhile, and read from the file only once the disk holds it.
+// Any block in the file is mapped only while it is used: the few used last stay mapped, and
+// mapping one more unmaps the one used longest ago, so memory stays bounded however many
+// blocks there are.
 //
 // A block's bytes, as Bytes gives them, stay where they are until mappedBlocks - 1 other
 // blocks have been asked for or a block is added; those in memory stay until Clear. One
@@ -19,7 +23,7 @@
 class BlockStore {
 public:
     BlockStore(SpillFile& file, size_t residentBytes, int mappedBlocks)
-        : file_(file), residentBytes_(residentBytes), mappedBlocks_(mappedBlocks)
+        : file_(file), writer_(file), residentBytes_(residentBytes), mappedBlocks_(mappedBlocks)
     { }
     BlockStore(const BlockStore&) = delete;
     BlockStore& operator=(const BlockStore&) = delete;
@@ -32,16 +36,15 @@ public:
     bool Spilled() const { return heldBytes_ < totalBytes_; }
 
     // A new block of at least capacity bytes at the end; its number is Count() - 1. Throws
-    // EDatabaseError when the file cannot take the block before it, and then nothing is
-    // added and that block stays in memory.
+    // EDatabaseError when the file could not take a block before it, and then nothing is
+    // added and every block that the file did not take stays in memory.
     void Add(size_t capacity);
-    char* Bytes(size_t block) const
+    const char* Bytes(size_t block) const { return At(block); }
+    // The same bytes, to be changed.
+    char* Writable(size_t block)
     {
-        const Block& b = blocks_[block];
-        if (b.memory)
-            return b.memory;
-        b.lastUse = ++uses_;
-        return b.mapping ? b.mapping : Map(block);
+        blocks_[block].changed = true;
+        return At(block);
     }
     // Drops every block; the file's part of them is the caller's to clear.
     void Clear();
@@ -50,29 +53,52 @@ public:
     // five-hundredth as often as ordinary ones; below, a block's untouched pages cost nothing.
     static constexpr size_t HugeAfter = size_t(32) << 20;
     static constexpr size_t HugePage = size_t(2) << 20;
+    // Blocks on their way to the file at most: what the disk may fall behind by before the
+    // filling thread waits, and held in memory besides the budget.
+    static constexpr size_t MaxWrites = 4;
 
 private:
     struct Block {
-        char* memory = nullptr; // held in memory, else in the file
+        char* memory = nullptr; // held in memory, being filled or on its way; else in the file
         std::uint64_t offset = 0;
         size_t capacity = 0;
+        bool changed = false; // since it was queued
         mutable char* mapping = nullptr;
         mutable std::uint64_t lastUse = 0;
     };
+    char* At(size_t block) const
+    {
+        const Block& b = blocks_[block];
+        if (b.memory)
+            return b.memory;
+        b.lastUse = ++uses_;
+        return b.mapping ? b.mapping : Map(block);
+    }
     char* Map(size_t block) const;
-    // Writes the block being filled to the file, where it is mapped from then on.
+    // Queues the block being filled for the file.
     void Seal();
+    void Write(size_t block);
+    // Settles the writes that have ended, waiting for one while more than limit are pending;
+    // throws the first error, once the writes under way have ended too.
+    void Settle(size_t limit);
+    // A block's bytes for the file, reused from a block the disk has taken where one fits.
+    char* Buffer(size_t capacity);
+    void Recycle(char* buffer, size_t capacity);
 
     SpillFile& file_;
+    SpillWriter writer_;
     size_t residentBytes_;
     size_t mappedBlocks_;
     std::vector<Block> blocks_;
     size_t heldBytes_ = 0;
     size_t totalBytes_ = 0;
     static constexpr size_t NoBlock = size_t(-1);
-    size_t filling_ = NoBlock;   // the block of the file being filled
-    char* fillBuffer_ = nullptr; // its bytes
-    size_t fillCapacity_ = 0;
+    size_t filling_ = NoBlock; // the block of the file being filled
+    struct Spare {
+        char* bytes;
+        size_t capacity;
+    };
+    std::vector<Spare> spare_;
     mutable std::vector<size_t> mapped_; // the blocks of the file now mapped
     mutable std::uint64_t uses_ = 0;
 };

@@ -212,7 +212,7 @@ char* RecordBuffer::Room(size_t bytes)
             throw;
         }
         if (moving) {
-            std::memcpy(chunks_.Bytes(next), chunks_.Bytes(activeChunk_) + rowStart_, partialBytes);
+            std::memcpy(chunks_.Writable(next), chunks_.Bytes(activeChunk_) + rowStart_, partialBytes);
             used_[activeChunk_] = rowStart_;
         }
         used_[next] = partialBytes;
@@ -221,7 +221,7 @@ char* RecordBuffer::Room(size_t bytes)
     }
     if (appendColumn_ == 0)
         rowStart_ = used_[activeChunk_];
-    return chunks_.Bytes(activeChunk_) + used_[activeChunk_];
+    return chunks_.Writable(activeChunk_) + used_[activeChunk_];
 }
 
 void RecordBuffer::CellAppended(size_t bytes)

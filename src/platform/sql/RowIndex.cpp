@@ -37,7 +37,7 @@ void RowIndex::Append(std::uint64_t ref)
         NewPage(order_.size());
         firstRows_.back() = count_;
     }
-    Page(order_.size() - 1)[order_.back().rows++] = ref;
+    WritablePage(order_.size() - 1)[order_.back().rows++] = ref;
     ++count_;
 }
 
@@ -54,13 +54,13 @@ void RowIndex::Insert(size_t row, std::uint64_t ref)
         // move only every half page.
         NewPage(place.page + 1);
         constexpr size_t Half = PageRows / 2;
-        std::memcpy(Page(place.page + 1), Page(place.page) + Half, Half * sizeof(std::uint64_t));
+        std::memcpy(WritablePage(place.page + 1), Page(place.page) + Half, Half * sizeof(std::uint64_t));
         order_[place.page].rows = Half;
         order_[place.page + 1].rows = Half;
         Renumber(place.page + 1);
         place = Find(row);
     }
-    std::uint64_t* page = Page(place.page);
+    std::uint64_t* page = WritablePage(place.page);
     std::memmove(
         page + place.slot + 1, page + place.slot, (order_[place.page].rows - place.slot) * sizeof(std::uint64_t));
     page[place.slot] = ref;
@@ -73,7 +73,7 @@ void RowIndex::Remove(size_t row)
 {
     const Place place = Find(row);
     appendedOnly_ = false;
-    std::uint64_t* page = Page(place.page);
+    std::uint64_t* page = WritablePage(place.page);
     std::memmove(
         page + place.slot, page + place.slot + 1, (order_[place.page].rows - place.slot - 1) * sizeof(std::uint64_t));
     --count_;

@@ -23,7 +23,7 @@ public:
     void Set(size_t row, std::uint64_t ref)
     {
         const Place place = Find(row);
-        Page(place.page)[place.slot] = ref;
+        WritablePage(place.page)[place.slot] = ref;
     }
     void Append(std::uint64_t ref);
     void Insert(size_t row, std::uint64_t ref);
@@ -43,9 +43,13 @@ private:
         size_t slot;
     };
     Place Find(size_t row) const;
-    std::uint64_t* Page(size_t page) const
+    const std::uint64_t* Page(size_t page) const
     {
-        return reinterpret_cast<std::uint64_t*>(pages_.Bytes(order_[page].block));
+        return reinterpret_cast<const std::uint64_t*>(pages_.Bytes(order_[page].block));
+    }
+    std::uint64_t* WritablePage(size_t page)
+    {
+        return reinterpret_cast<std::uint64_t*>(pages_.Writable(order_[page].block));
     }
     // A page's block in row order before page, taken from the spare ones first.
     void NewPage(size_t page);
