@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace EditingTest;
 
@@ -599,6 +601,45 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             QCOMPARE(Threads(), threads);
             QVERIFY(WaitFor([&] { return counting() == 0; }, 5000));
         }
+    }
+
+    // With a rollback journal a table is counted in pages: while another client keeps moving
+    // rows from the table's start to its end (the row count stays the same), every count is
+    // that row count or none, never a sum of two states that counts a moved row twice.
+    void pagedCountIsOneStateOrNone()
+    {
+        constexpr int Rows = 300000; // three pages
+        Database db(Backend::SQLite);
+        db.Execute(QStringLiteral("pragma journal_mode = delete;\n") + SliceTableSql("moving", Key::RowNumber, Rows));
+        std::atomic<bool> stop {false};
+        std::atomic<int> moves {0};
+        std::thread mover([&] {
+            sqlite3* writer = nullptr;
+            sqlite3_open_v2(db.Path().toUtf8().constData(), &writer, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_busy_timeout(writer, 1000);
+            sqlite3_exec(writer, "pragma synchronous = off", nullptr, nullptr, nullptr);
+            while (!stop)
+                if (sqlite3_exec(writer, "update moving set id = (select max(id) from moving) + 1"
+                                         " where id = (select min(id) from moving)", nullptr, nullptr, nullptr)
+                    == SQLITE_OK)
+                    ++moves;
+            sqlite3_close(writer);
+        });
+        QList<qint64> counts;
+        Connections::RunReconnectingOnce(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
+            for (int run = 0; run < 20; ++run) {
+                const std::unique_ptr<BackgroundCount> count = RowSources::Count(connection, "select * from moving");
+                QVERIFY(count);
+                QVERIFY(WaitFor([&] { return count->Finished(); }));
+                counts << count->Rows().value_or(-1);
+            }
+        });
+        stop = true;
+        mover.join();
+        Connections::Disconnect(Loader);
+        QVERIFY(moves > 0);
+        for (const qint64 count : counts)
+            QVERIFY2(count == Rows || count == -1, qPrintable(QStringLiteral("counted %1").arg(count)));
     }
 
     // The row bar maps the whole table once the count is in, yet shows only rows read: moved
