@@ -474,6 +474,7 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             {"sqlite wal", Backend::SQLite, Journal::Wal},
             {"sqlite rollback", Backend::SQLite, Journal::Rollback},
             {"qpsql", Backend::QPSQL, Journal::Rollback},
+            {"odbc", Backend::ODBC, Journal::Rollback},
         };
         const struct {
             const char* name;
@@ -495,7 +496,7 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         QFETCH(Change, change);
         Database db(backend);
         // The server sends rows as fast as the window takes them: more of them keep its load going.
-        const int rows = backend == Backend::QPSQL ? 5 * CountRows : CountRows;
+        const int rows = backend == Backend::SQLite ? CountRows : 5 * CountRows;
         MakeIdTable(db, backend, journal, QStringLiteral("counted"), rows);
         TestSupport::ErrorBoxCapture box;
         SliceLoad load(db.ConnectionString(), QStringLiteral("counted"));
@@ -565,8 +566,9 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         QTest::newRow("sqlite") << Backend::SQLite
                                 << QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n"
                                                   " where i < 200000000) select i from n");
-        QTest::newRow("qpsql") << Backend::QPSQL
-                               << QStringLiteral("select id, v from counted where pg_sleep(0.0001) is not null");
+        const QString slowRows = QStringLiteral("select id, v from counted where pg_sleep(0.0001) is not null");
+        QTest::newRow("qpsql") << Backend::QPSQL << slowRows;
+        QTest::newRow("odbc") << Backend::ODBC << slowRows;
     }
     void closeAndReloadDuringCountLeaveNothingRunning()
     {
@@ -575,9 +577,10 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         Database db(backend);
         MakeIdTable(db, backend, Journal::Wal, QStringLiteral("counted"), CountRows);
         const auto counting = [&] {
-            return backend == Backend::QPSQL
+            // psqlODBC runs the count through a cursor: "declare … for select count(*) …".
+            return backend != Backend::SQLite
                 ? db.Read("select count(*) from pg_stat_activity where state = 'active'"
-                          " and query like 'select count(*) from (%' and pid <> pg_backend_pid()")
+                          " and query like '%select count(*) from (%' and pid <> pg_backend_pid()")
                       .at(0).at(0).toInt()
                 : 0;
         };
@@ -589,8 +592,9 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         for (const char* end : {"close", "reload"}) {
             query.Open();
             QVERIFY(query.Loading());
-            QCOMPARE(Threads(), threads + 1);
-            if (backend == Backend::QPSQL)
+            // The count's thread, and through ODBC the load's.
+            QCOMPARE(Threads(), threads + (backend == Backend::ODBC ? 2 : 1));
+            if (backend != Backend::SQLite)
                 QVERIFY(WaitFor([&] { return counting() == 1; }, 5000));
             else
                 QThread::msleep(200);
@@ -598,8 +602,8 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             clock.start();
             query.Close();
             QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 took %2 ms").arg(end).arg(clock.elapsed())));
-            QCOMPARE(Threads(), threads);
-            QVERIFY(WaitFor([&] { return counting() == 0; }, 5000));
+            // A stopped ODBC load's thread ends once the driver returns from the cancelled call.
+            QVERIFY(WaitFor([&] { return Threads() == threads && counting() == 0; }, 5000));
         }
     }
 

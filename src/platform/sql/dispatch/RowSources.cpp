@@ -44,7 +44,7 @@ std::unique_ptr<BackgroundCount> Count(QSqlDatabase& db, const QString& sql)
 {
     return ByDriver(
         db, [&] { return SqliteRows::Count(db, sql); }, [&] { return PostgresRows::Count(db, sql); },
-        [] { return std::unique_ptr<BackgroundCount>(); });
+        [&] { return OdbcRows::Count(db, sql); });
 }
 
 } // namespace RowSources

@@ -19,7 +19,7 @@ std::unique_ptr<RowSource> Execute(QSqlDatabase& db, const QString& sql, const Q
 // of the result than the load has not yet taken.
 std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql);
 // Starts counting a query's rows on a thread and a connection of their own; null where the
-// backend cannot count without keeping another session's writes waiting, or at all (ODBC).
+// backend cannot count without keeping another session's writes waiting.
 std::unique_ptr<BackgroundCount> Count(QSqlDatabase& db, const QString& sql);
 
 } // namespace RowSources
