@@ -91,7 +91,8 @@ struct LoadWindow {
     }
 };
 
-// Backends of other clients still running a statement that sleeps.
+// Backends of other clients still running a statement that sleeps: the load's, and the
+// count's beside it.
 int SleepingBackends(Database& db)
 {
     return db
@@ -175,7 +176,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(w.query.Loading());
         if (backend == Backend::ODBC)
-            QVERIFY(WaitFor([&] { return SleepingBackends(db) == 1; }, 5000));
+            QVERIFY(WaitFor([&] { return SleepingBackends(db) == 2; }, 5000));
 
         QElapsedTimer clock;
         clock.start();

@@ -556,8 +556,8 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         QCOMPARE(box.Texts(), QStringList());
     }
 
-    // Closing or reloading while a long count runs cuts it short at once: its thread ends with
-    // the close, and no statement of it goes on on the server.
+    // Closing or reloading while a long count runs cuts it short at once: the window does not
+    // wait for it, its thread ends soon after, and no statement of it goes on on the server.
     void closeAndReloadDuringCountLeaveNothingRunning_data()
     {
         QTest::addColumn<Backend>("backend");

@@ -1,38 +1,44 @@
 #include "platform/sql/BackgroundCount.h"
 
-BackgroundCount::BackgroundCount(Run run, Interrupt interrupt)
-    : run_(std::move(run)), interrupt_(std::move(interrupt))
+#include "platform/sql/RetiredThreads.h"
+
+BackgroundCount::BackgroundCount(Run run, Interrupt interrupt) : state_(std::make_shared<State>())
 {
-    thread_ = std::thread([this] {
+    state_->run = std::move(run);
+    state_->interrupt = std::move(interrupt);
+    thread_ = std::thread([state = state_] {
         std::optional<qint64> rows;
         try {
-            rows = run_([this] { return stopped_.load(); });
+            rows = state->run([&state] { return state->stopped.load(); });
         } catch (...) {
             // A count is a convenience: one that fails leaves the live lower bound shown.
         }
-        const std::lock_guard lock(mutex_);
-        finished_ = true;
-        rows_ = stopped_ ? std::nullopt : rows;
+        const std::lock_guard lock(state->mutex);
+        state->finished = true;
+        state->rows = state->stopped ? std::nullopt : rows;
     });
 }
 
 BackgroundCount::~BackgroundCount()
 {
     // The flag first: a run that starts after the interrupt sees it; one that runs is cut.
-    stopped_ = true;
-    if (interrupt_)
-        interrupt_();
-    thread_.join();
+    state_->stopped = true;
+    if (state_->interrupt)
+        state_->interrupt();
+    RetiredThreads::Add(std::move(thread_), [state = state_] {
+        const std::lock_guard lock(state->mutex);
+        return state->finished;
+    });
 }
 
 bool BackgroundCount::Finished() const
 {
-    const std::lock_guard lock(mutex_);
-    return finished_;
+    const std::lock_guard lock(state_->mutex);
+    return state_->finished;
 }
 
 std::optional<qint64> BackgroundCount::Rows() const
 {
-    const std::lock_guard lock(mutex_);
-    return rows_;
+    const std::lock_guard lock(state_->mutex);
+    return state_->rows;
 }

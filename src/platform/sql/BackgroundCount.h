@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -21,8 +22,8 @@ public:
     using Interrupt = std::function<void()>;
 
     BackgroundCount(Run run, Interrupt interrupt = {});
-    // Cuts the count short and waits for its thread, which ends with the call in progress: so
-    // nothing of it runs on after a close or a reload, and its connection ends with it.
+    // Cuts the count short; its thread ends once the call it is in returns, without the window
+    // waiting for that.
     ~BackgroundCount();
     BackgroundCount(const BackgroundCount&) = delete;
     BackgroundCount& operator=(const BackgroundCount&) = delete;
@@ -32,11 +33,17 @@ public:
     std::optional<qint64> Rows() const;
 
 private:
-    Run run_;
-    Interrupt interrupt_;
-    std::atomic<bool> stopped_ {false};
-    mutable std::mutex mutex_;
-    bool finished_ = false;
-    std::optional<qint64> rows_;
-    std::thread thread_; // last: started once everything it uses is made
+    // What the count's thread shares with its owner and keeps after the owner has gone: the
+    // run holds the connection that the interrupt reaches, so both live as long as either.
+    struct State {
+        Run run;
+        Interrupt interrupt;
+        std::atomic<bool> stopped {false};
+        mutable std::mutex mutex;
+        bool finished = false;
+        std::optional<qint64> rows;
+    };
+
+    std::shared_ptr<State> state_;
+    std::thread thread_;
 };

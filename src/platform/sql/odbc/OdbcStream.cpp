@@ -2,6 +2,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/sql/DatabaseErrors.h"
+#include "platform/sql/RetiredThreads.h"
 #include "platform/sql/odbc/OdbcLink.h"
 #include "platform/sql/odbc/OdbcThreadConnection.h"
 #include "platform/sql/odbc/OdbcValues.h"
@@ -205,46 +206,6 @@ void Load(std::shared_ptr<Handover> handover, Login login, QString sql, size_t c
     handover->End(std::move(error), affected);
 }
 
-// Load threads whose stream has gone. A stopped load's thread ends by itself once the driver
-// returns from the cancelled call, so the window never waits for it; the program waits for
-// the last ones before it ends, so that no thread is inside a driver that is being unloaded.
-class RetiredLoads {
-public:
-    static void Add(std::thread thread, std::shared_ptr<Handover> handover)
-    {
-        static RetiredLoads loads;
-        loads.Keep(std::move(thread), std::move(handover));
-    }
-    RetiredLoads(const RetiredLoads&) = delete;
-    RetiredLoads& operator=(const RetiredLoads&) = delete;
-    ~RetiredLoads()
-    {
-        for (Retired& r : retired_)
-            r.thread.join();
-    }
-
-private:
-    RetiredLoads() = default;
-    struct Retired {
-        std::thread thread;
-        std::shared_ptr<Handover> handover;
-    };
-    void Keep(std::thread thread, std::shared_ptr<Handover> handover)
-    {
-        const std::lock_guard lock(mutex_);
-        std::erase_if(retired_, [](Retired& r) {
-            if (!r.handover->Ended())
-                return false;
-            r.thread.join();
-            return true;
-        });
-        retired_.push_back({std::move(thread), std::move(handover)});
-    }
-
-    std::mutex mutex_;
-    std::vector<Retired> retired_;
-};
-
 // A query's rows read on a thread of their own, over a connection of their own, and taken
 // by the window's thread as they come: the window never waits for the driver, also where the
 // driver reads the whole result before it gives the first row.
@@ -261,7 +222,7 @@ public:
     ~OdbcStream() override
     {
         handover_->Stop();
-        RetiredLoads::Add(std::move(thread_), std::move(handover_));
+        RetiredThreads::Add(std::move(thread_), [handover = std::move(handover_)] { return handover->Ended(); });
     }
 
     bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override
