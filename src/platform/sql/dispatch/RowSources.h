@@ -19,7 +19,8 @@ std::unique_ptr<RowSource> Execute(QSqlDatabase& db, const QString& sql, const Q
 // of the result than the load has not yet taken.
 std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql);
 // Starts counting a query's rows on a thread and a connection of their own; null where the
-// backend cannot count without keeping another session's writes waiting.
+// backend cannot count without keeping another session's writes waiting, and through ODBC
+// drivers other than psqlODBC.
 std::unique_ptr<BackgroundCount> Count(QSqlDatabase& db, const QString& sql);
 
 } // namespace RowSources
