@@ -8,6 +8,10 @@
         <translation>Geladene Zeilen: %1…</translation>
     </message>
     <message>
+        <source>Загружено строк: %1 из %2…</source>
+        <translation>Geladene Zeilen: %1 von %2…</translation>
+    </message>
+    <message>
         <source>Загрузка остановлена, строк: %1</source>
         <translation>Laden angehalten, Zeilen: %1</translation>
     </message>

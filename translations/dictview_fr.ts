@@ -8,6 +8,10 @@
         <translation>Lignes chargées : %1…</translation>
     </message>
     <message>
+        <source>Загружено строк: %1 из %2…</source>
+        <translation>Lignes chargées : %1 sur %2…</translation>
+    </message>
+    <message>
         <source>Загрузка остановлена, строк: %1</source>
         <translation>Chargement arrêté, lignes : %1</translation>
     </message>

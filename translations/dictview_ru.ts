@@ -8,6 +8,10 @@
         <translation>Загружено строк: %1…</translation>
     </message>
     <message>
+        <source>Загружено строк: %1 из %2…</source>
+        <translation>Загружено строк: %1 из %2…</translation>
+    </message>
+    <message>
         <source>Загрузка остановлена, строк: %1</source>
         <translation>Загрузка остановлена, строк: %1</translation>
     </message>

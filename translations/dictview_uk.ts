@@ -8,6 +8,10 @@
         <translation>Завантажено рядків: %1…</translation>
     </message>
     <message>
+        <source>Загружено строк: %1 из %2…</source>
+        <translation>Завантажено рядків: %1 з %2…</translation>
+    </message>
+    <message>
         <source>Загрузка остановлена, строк: %1</source>
         <translation>Завантаження зупинено, рядків: %1</translation>
     </message>

@@ -10,16 +10,19 @@ namespace {
 QString StatusText(const TADOQuery& query)
 {
     const bool changed = query.LoadSawChanges();
+    const int read = query.RecordCount();
     QString count;
-    if (query.Loading())
-        count = QCoreApplication::translate("Browse", "Загружено строк: %1…");
+    if (const std::optional<qint64> counted = query.CountedRows())
+        count = QCoreApplication::translate("Browse", "Загружено строк: %1 из %2…").arg(read).arg(*counted);
+    else if (query.Loading())
+        count = QCoreApplication::translate("Browse", "Загружено строк: %1…").arg(read);
     else if (query.LoadCut())
-        count = QCoreApplication::translate("Browse", "Загрузка остановлена, строк: %1");
+        count = QCoreApplication::translate("Browse", "Загрузка остановлена, строк: %1").arg(read);
     // Rows that are no one state of the table must not read as a complete count.
     else
-        count = changed ? QCoreApplication::translate("Browse", "Прочитано строк: %1")
-                        : QCoreApplication::translate("Browse", "Строк: %1");
-    count = count.arg(query.RecordCount());
+        count = (changed ? QCoreApplication::translate("Browse", "Прочитано строк: %1")
+                         : QCoreApplication::translate("Browse", "Строк: %1"))
+                    .arg(read);
     if (!changed)
         return count;
     return count

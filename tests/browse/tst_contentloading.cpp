@@ -107,12 +107,15 @@ private slots:
         QVERIFY(f.ADOQuery4->Loading());
         QVERIFY(ContentRows(f) > 0 && ContentRows(f) < BigRows);
         QCOMPARE(f.ContentStatus->text(), QString("Загружено строк: %1…").arg(ContentRows(f)));
-        // The count follows the rows as the views hear of them.
+        // The count follows the rows as the views hear of them, with the table's count beside
+        // it once that is in.
         const int first = ContentRows(f);
         while (f.ADOQuery4->Loading() && ContentRows(f) == first)
             QApplication::processEvents();
+        const QString counted = f.ADOQuery4->CountedRows() ? QString(" из %1").arg(BigRows) : QString();
         QCOMPARE(f.ContentStatus->text(),
-            QString(f.ADOQuery4->Loading() ? "Загружено строк: %1…" : "Строк: %1").arg(ContentRows(f)));
+            f.ADOQuery4->Loading() ? QString("Загружено строк: %1%2…").arg(ContentRows(f)).arg(counted)
+                                   : QString("Строк: %1").arg(ContentRows(f)));
 
         WaitForLoad(f);
         QCOMPARE(ContentRows(f), BigRows);

@@ -46,7 +46,8 @@ QString SlowStatement(Backend backend, Database& db, Wait wait)
         .arg(ResultRows);
 }
 
-// Backends of other clients still running a statement that sleeps.
+// Backends of other clients still running a statement that sleeps: the load's, and the
+// count's beside it.
 int SleepingBackends(Database& db)
 {
     return db
@@ -130,7 +131,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(w.query.Loading());
         if (backend == Backend::ODBC)
-            QVERIFY(WaitFor([&] { return SleepingBackends(db) == 1; }, 5000));
+            QVERIFY(WaitFor([&] { return SleepingBackends(db) == 2; }, 5000));
 
         QElapsedTimer clock;
         clock.start();

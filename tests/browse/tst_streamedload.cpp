@@ -4,9 +4,17 @@
 #include "platform/sql/dispatch/RowSources.h"
 #include "support/EditingFixture.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QLabel>
+#include <QThread>
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <sqlite3.h>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace EditingTest;
 using namespace LoadTest;
@@ -63,6 +71,9 @@ const QString ChangedNote =
     QStringLiteral("(другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
 
 enum class Journal { Rollback, Wal };
+
+// What happens to a table while its load runs and once its count is in.
+enum class Change { None, OtherInsertsAhead, OtherDeletesUnread, OwnInsert };
 
 // A table name as F5 writes it, quoted part by part for the SQL that makes it.
 QString QuotedName(const QString& name)
@@ -139,11 +150,47 @@ QList<qint64> Range(qint64 first, qint64 last)
     return ids;
 }
 
+// Rows of a table whose load runs over many slices, while its count, beside it, is soon in.
+constexpr int CountRows = 200000;
+
+// A table of ids 1..rows on the backend, SQLite's with the given journal.
+void MakeIdTable(Database& db, Backend backend, Journal journal, const QString& name, int rows)
+{
+    if (backend == Backend::SQLite)
+        db.Execute(QStringLiteral("pragma journal_mode = %1;\n").arg(journal == Journal::Wal ? "wal" : "delete")
+            + SliceTableSql(name, Key::RowNumber, rows));
+    else
+        db.Execute(QStringLiteral("drop table if exists %1;\n"
+                                  "create table %1(id bigint primary key, v varchar(20));\n"
+                                  "insert into %1 select g, 'v' || g from generate_series(1, %2) g;\n")
+                       .arg(name)
+                       .arg(rows));
+}
+
+// Lets a load go on one slice at a time, with time between slices for the count's thread,
+// until the count is in or the load ends. The first pause gives the count's thread time to
+// connect: the rest of the load may take no longer.
+void SlicesUntilCounted(TADOQuery& query)
+{
+    QThread::msleep(1000);
+    while (query.Loading() && !query.CountedRows()) {
+        QThread::msleep(100);
+        QApplication::processEvents();
+    }
+}
+
+// Threads of this process: a count's, while it runs, among them.
+int Threads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Journal)
 Q_DECLARE_METATYPE(Key)
 Q_DECLARE_METATYPE(Backend)
+Q_DECLARE_METATYPE(Change)
 
 // A PostgreSQL load streams on a connection of its own, beside the driver's, which stays
 // free for the edits made meanwhile; ODBC results come in bound arrays of rows.
@@ -376,7 +423,7 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         QVERIFY(load.query.Loading());
         QVERIFY(load.query.RecordCount() < SliceRows);
         if (!change.isEmpty()) {
-            // No wait for a lock: the write fails at once if the load holds one.
+            // A short wait for a lock: the write fails if the load holds one between slices.
             TestSupport::ExecuteSqlite(db.Path(), change);
             if (QTest::currentTestFailed())
                 return;
@@ -390,6 +437,229 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         QCOMPARE(load.status.text(),
             marked ? QStringLiteral("Прочитано строк: %1 %2").arg(pagedIds.size()).arg(ChangedNote)
                    : QStringLiteral("Строк: %1").arg(load.query.RecordCount()));
+    }
+
+    // A count on a connection of its own comes in while the load runs, and the status line
+    // tells it beside the rows read; the user's own insert moves it. It is no claim after
+    // the load: the status then tells the rows read, and where another client changed the
+    // table between pages, the count goes at once, since the rows read no longer reach it.
+    void countShownWhileLoadingNotClaimedAfter_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<Journal>("journal");
+        QTest::addColumn<Change>("change");
+        const struct {
+            const char* name;
+            Backend backend;
+            Journal journal;
+        } backends[] = {
+            {"sqlite wal", Backend::SQLite, Journal::Wal},
+            {"sqlite rollback", Backend::SQLite, Journal::Rollback},
+            {"qpsql", Backend::QPSQL, Journal::Rollback},
+            {"odbc", Backend::ODBC, Journal::Rollback},
+        };
+        const struct {
+            const char* name;
+            Change change;
+        } changes[] = {
+            {"no change", Change::None},
+            {"another client inserts ahead", Change::OtherInsertsAhead},
+            {"another client deletes unread rows", Change::OtherDeletesUnread},
+            {"own insert", Change::OwnInsert},
+        };
+        for (const auto& b : backends)
+            for (const auto& c : changes)
+                QTest::addRow("%s, %s", b.name, c.name) << b.backend << b.journal << c.change;
+    }
+    void countShownWhileLoadingNotClaimedAfter()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(Journal, journal);
+        QFETCH(Change, change);
+        Database db(backend);
+        // The server sends rows as fast as the window takes them: more of them keep its load going.
+        const int rows = backend == Backend::SQLite ? CountRows : 5 * CountRows;
+        MakeIdTable(db, backend, journal, QStringLiteral("counted"), rows);
+        TestSupport::ErrorBoxCapture box;
+        SliceLoad load(db.ConnectionString(), QStringLiteral("counted"));
+        SlicesUntilCounted(load.query);
+        QVERIFY2(load.query.CountedRows(), qPrintable(load.status.text()));
+        QCOMPARE(*load.query.CountedRows(), qint64(rows));
+        QCOMPARE(load.status.text(),
+            QStringLiteral("Загружено строк: %1 из %2…").arg(load.query.RecordCount()).arg(rows));
+
+        const bool paged = backend == Backend::SQLite && journal == Journal::Rollback;
+        int stored = rows;
+        const auto otherClient = [&](const QString& sql) {
+            if (backend == Backend::SQLite)
+                TestSupport::ExecuteSqlite(db.Path(), sql);
+            else
+                db.Execute(sql + u'\n');
+        };
+        switch (change) {
+        case Change::None: break;
+        case Change::OtherInsertsAhead:
+            otherClient(QStringLiteral("insert into counted select id + %1, v from counted where id <= 10").arg(rows));
+            stored += 10;
+            break;
+        case Change::OtherDeletesUnread:
+            otherClient(QStringLiteral("delete from counted where id > %1").arg(rows - 10));
+            stored -= 10;
+            break;
+        case Change::OwnInsert:
+            load.query.Insert();
+            load.query.Fields(0)->SetAsString(QString::number(rows * 2));
+            load.query.Post();
+            ++stored;
+            QCOMPARE(*load.query.CountedRows(), qint64(stored));
+            break;
+        }
+        QVERIFY(load.query.Loading());
+        // One more slice: a paged read meets the other client's commit at its next page.
+        QApplication::processEvents();
+        const bool otherClientSeen = paged && (change == Change::OtherInsertsAhead || change == Change::OtherDeletesUnread);
+        if (otherClientSeen || !load.query.Loading())
+            QVERIFY2(!load.status.text().contains(QStringLiteral(" из ")), qPrintable(load.status.text()));
+        else
+            QVERIFY2(load.status.text().contains(QStringLiteral(" из %1…").arg(stored)) || change != Change::OwnInsert,
+                qPrintable(load.status.text()));
+
+        QVERIFY(load.Loaded());
+        QVERIFY(!load.query.LoadCut());
+        QVERIFY(!load.query.CountedRows());
+        const int read = load.query.RecordCount();
+        // A snapshot load reads the table as it was when the load began; pages read on to its end.
+        const bool readsNow = paged || change == Change::OwnInsert;
+        QCOMPARE(read, readsNow ? stored : rows);
+        QCOMPARE(load.status.text(),
+            otherClientSeen ? QStringLiteral("Прочитано строк: %1 %2").arg(read).arg(ChangedNote)
+                            : QStringLiteral("Строк: %1").arg(read));
+        QCOMPARE(db.Read("select count(*) from counted").at(0).at(0).toInt(), stored);
+        QCOMPARE(box.Texts(), QStringList());
+    }
+
+    // Closing or reloading while a long count runs cuts it short at once: the window does not
+    // wait for it, its thread ends soon after, and no statement of it goes on on the server.
+    void closeAndReloadDuringCountLeaveNothingRunning_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("sql");
+        // Statements whose first rows come at once and whose count takes many seconds.
+        QTest::newRow("sqlite") << Backend::SQLite
+                                << QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n"
+                                                  " where i < 200000000) select i from n");
+        const QString slowRows = QStringLiteral("select id, v from counted where pg_sleep(0.0001) is not null");
+        QTest::newRow("qpsql") << Backend::QPSQL << slowRows;
+        QTest::newRow("odbc") << Backend::ODBC << slowRows;
+    }
+    void closeAndReloadDuringCountLeaveNothingRunning()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(QString, sql);
+        Database db(backend);
+        MakeIdTable(db, backend, Journal::Wal, QStringLiteral("counted"), CountRows);
+        const auto counting = [&] {
+            // psqlODBC runs the count through a cursor: "declare … for select count(*) …".
+            return backend != Backend::SQLite
+                ? db.Read("select count(*) from pg_stat_activity where state = 'active'"
+                          " and query like '%select count(*) from (%' and pid <> pg_backend_pid()")
+                      .at(0).at(0).toInt()
+                : 0;
+        };
+        const int threads = Threads();
+        TADOQuery query(QStringLiteral("ADOQuery4"));
+        query.SetConnectionString(db.ConnectionString());
+        query.SetIncremental(true);
+        query.SQLAdd(sql);
+        for (const char* end : {"close", "reload"}) {
+            query.Open();
+            QVERIFY(query.Loading());
+            // The count's thread, and through ODBC the load's.
+            QCOMPARE(Threads(), threads + (backend == Backend::ODBC ? 2 : 1));
+            if (backend != Backend::SQLite)
+                QVERIFY(WaitFor([&] { return counting() == 1; }, 5000));
+            else
+                QThread::msleep(200);
+            QElapsedTimer clock;
+            clock.start();
+            query.Close();
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 took %2 ms").arg(end).arg(clock.elapsed())));
+            // A stopped ODBC load's thread ends once the driver returns from the cancelled call.
+            QVERIFY(WaitFor([&] { return Threads() == threads && counting() == 0; }, 5000));
+        }
+    }
+
+    // With a rollback journal a table is counted in pages: while another client keeps moving
+    // rows from the table's start to its end (the row count stays the same), every count is
+    // that row count or none, never a sum of two states that counts a moved row twice.
+    void pagedCountIsOneStateOrNone()
+    {
+        constexpr int Rows = 300000; // three pages
+        Database db(Backend::SQLite);
+        db.Execute(QStringLiteral("pragma journal_mode = delete;\n") + SliceTableSql("moving", Key::RowNumber, Rows));
+        std::atomic<bool> stop {false};
+        std::atomic<int> moves {0};
+        std::thread mover([&] {
+            sqlite3* writer = nullptr;
+            sqlite3_open_v2(db.Path().toUtf8().constData(), &writer, SQLITE_OPEN_READWRITE, nullptr);
+            sqlite3_busy_timeout(writer, 1000);
+            sqlite3_exec(writer, "pragma synchronous = off", nullptr, nullptr, nullptr);
+            while (!stop)
+                if (sqlite3_exec(writer, "update moving set id = (select max(id) from moving) + 1"
+                                         " where id = (select min(id) from moving)", nullptr, nullptr, nullptr)
+                    == SQLITE_OK)
+                    ++moves;
+            sqlite3_close(writer);
+        });
+        QList<qint64> counts;
+        Connections::RunReconnectingOnce(Loader, db.ConnectionString(), [&](QSqlDatabase& connection) {
+            for (int run = 0; run < 20; ++run) {
+                const std::unique_ptr<BackgroundCount> count = RowSources::Count(connection, "select * from moving");
+                QVERIFY(count);
+                QVERIFY(WaitFor([&] { return count->Finished(); }));
+                counts << count->Rows().value_or(-1);
+            }
+        });
+        stop = true;
+        mover.join();
+        Connections::Disconnect(Loader);
+        QVERIFY(moves > 0);
+        for (const qint64 count : counts)
+            QVERIFY2(count == Rows || count == -1, qPrintable(QStringLiteral("counted %1").arg(count)));
+    }
+
+    // The row bar maps the whole table once the count is in, yet shows only rows read: moved
+    // past them, it comes back to the last rows read. After the load it maps the rows read.
+    void rowBarMapsTheCount()
+    {
+        Database db(Backend::SQLite);
+        MakeIdTable(db, Backend::SQLite, Journal::Rollback, QStringLiteral("counted"), CountRows);
+        TADOQuery query(QStringLiteral("ADOQuery4"));
+        TDataSource source(QStringLiteral("DataSource4"));
+        QWidget window;
+        auto* grid = new TDBGrid(QStringLiteral("DBGrid4"), &window);
+        query.SetConnectionString(db.ConnectionString());
+        query.SetIncremental(true);
+        query.SQLAdd(QStringLiteral("select * from counted"));
+        source.SetDataSet(&query);
+        grid->SetDataSource(&source);
+        grid->resize(600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        query.Open();
+        SlicesUntilCounted(query);
+        QVERIFY(query.CountedRows());
+        QScrollBar* bar = grid->RowScrollBar();
+        const int inView = grid->RowsInView();
+        QCOMPARE(bar->maximum(), CountRows - inView);
+        bar->setValue(bar->maximum());
+        QVERIFY(query.Loading());
+        QCOMPARE(bar->value(), query.RecordCount() - inView);
+        QCOMPARE(grid->TopRow(), query.RecordCount() - inView);
+        QVERIFY(WaitFor([&] { return !query.Loading(); }));
+        QCOMPARE(bar->maximum(), CountRows - inView);
+        bar->setValue(bar->maximum());
+        QCOMPARE(grid->TopRow(), CountRows - inView);
     }
 
     // Pages reach the smallest and the largest row number a table can hold and, in a table

@@ -137,6 +137,9 @@ void ExecuteSqlite(const QString& path, const QString& sql)
 {
     sqlite3* db = nullptr;
     QVERIFY(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK);
+    // As a writer that waits for a lock does: long enough for a page that a reader holds, far
+    // short of a lock held between pages.
+    sqlite3_busy_timeout(db, 1000);
     char* error = nullptr;
     const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     const QString message = error ? QString::fromUtf8(error) : QString();

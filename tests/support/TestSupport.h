@@ -34,7 +34,8 @@ QSqlDatabase AddPostgresConnection(const QString& name);
 // Runs SQL statements separated by ";" at line ends; a failing one ends the test run.
 void ExecuteStatements(const QSqlDatabase& db, const QString& sql);
 
-// Changes a fixture database behind the back of an open window.
+// Changes a fixture database behind the back of an open window, waiting up to a second for a
+// lock that another connection holds.
 void ExecuteSqlite(const QString& path, const QString& sql);
 
 // Fails the test unless tests/support/run-tests.sh found an unlocked keyring on the session

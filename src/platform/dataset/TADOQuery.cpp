@@ -77,6 +77,8 @@ void TADOQuery::Open()
         return;
     loadCut_ = false;
     loadSawChanges_ = false;
+    counted_.reset();
+    countUnsure_ = false;
     Connections::RunReconnectingOnce(ConnectionName(), connectionString_, [this](QSqlDatabase& db) {
         if (!incremental_) {
             columns_ = ResultLoader::Load(db, StatementText(), buffer_);

@@ -5,6 +5,7 @@
 #include "platform/dataset/TField.h"
 #include "platform/dataset/UpdatableStatement.h"
 #include "platform/dataset/WriteTarget.h"
+#include "platform/sql/BackgroundCount.h"
 #include "platform/sql/RecordBuffer.h"
 
 #include <QElapsedTimer>
@@ -55,6 +56,11 @@ public:
     // Whether another session changed the database while the last load read it in pieces, so
     // that its rows may miss some of the table's or hold some twice.
     bool LoadSawChanges() const { return loadSawChanges_; }
+    // The result's rows as a count on a connection of its own found them, while the load runs
+    // and once the count is in. The count is one moment of the table on another connection:
+    // none once the load has read more rows or seen another client's change, and none after
+    // the load, whose rows read are then the result's.
+    std::optional<qint64> CountedRows() const;
     // Stops a load in progress, keeping the rows loaded so far.
     void StopLoading();
     // Ends an edit in progress first; when its row cannot be saved, the query stays open.
@@ -160,6 +166,10 @@ private:
     // Tells the views of the rows loaded since they last heard.
     void AnnounceRows();
     bool FetchFor(int milliseconds);
+    // Takes the count once its thread is done; whether it brought a number.
+    bool TakeCount();
+    // Moves the count by the rows the user's own insert or delete added.
+    void CountOwnWrite(int rows);
     bool Fetch(qsizetype maxRows);
 
     QString name_;
@@ -180,6 +190,9 @@ private:
     bool loadSawChanges_ = false;
     std::unique_ptr<RowSource> loading_;          // the rest of the result, while it loads
     QTimer loadTimer_;
+    std::unique_ptr<BackgroundCount> counting_;   // while the count runs beside the load
+    std::optional<qint64> counted_;
+    bool countUnsure_ = false;                      // the user wrote a row while the count ran
     int rows_ = 0;                                  // rows the views know of: all, once loaded
     QElapsedTimer announced_;                       // since the views last heard of new rows
     RecordBuffer stored_;                           // the last written row, as read back

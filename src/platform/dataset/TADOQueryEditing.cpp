@@ -182,6 +182,8 @@ void TADOQuery::Post()
         return;
     }
     WithErrorEvent(OnPostError, [this] { Write(*pending_); });
+    if (pending_->operation == PendingChange::Operation::Insert)
+        CountOwnWrite(1);
     const int row = pending_->row;
     TakeStoredRow(*pending_);
     pending_.reset();
@@ -223,5 +225,6 @@ void TADOQuery::Delete()
     CheckNotEmpty();
     CheckUpdatable();
     Write(ChangeOf(PendingChange::Operation::Delete, current_));
+    CountOwnWrite(-1);
     RemoveBufferRow(current_);
 }

@@ -1,6 +1,7 @@
 #include "platform/dataset/TADOQuery.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/sql/dispatch/RowSources.h"
 
 #include <QElapsedTimer>
 #include <limits>
@@ -26,10 +27,41 @@ void TADOQuery::StartLoad(QSqlDatabase& db)
         loading_.reset();
         throw;
     }
-    if (more)
-        loadTimer_.start();
-    else
+    if (!more) {
         loading_.reset();
+        return;
+    }
+    loadTimer_.start();
+    try {
+        counting_ = RowSources::Count(db, StatementText());
+    } catch (const EDatabaseError&) {
+        // Without a count the status shows the rows read so far, as the load goes on.
+    }
+}
+
+bool TADOQuery::TakeCount()
+{
+    if (!counting_ || !counting_->Finished())
+        return false;
+    counted_ = countUnsure_ ? std::nullopt : counting_->Rows();
+    counting_.reset();
+    return counted_.has_value();
+}
+
+void TADOQuery::CountOwnWrite(int rows)
+{
+    // A row written while the count ran may be in it or not: that count is no number.
+    if (counting_)
+        countUnsure_ = true;
+    else if (counted_)
+        *counted_ += rows;
+}
+
+std::optional<qint64> TADOQuery::CountedRows() const
+{
+    if (!loading_ || !counted_ || loadSawChanges_ || *counted_ < buffer_.RowCount())
+        return std::nullopt;
+    return counted_;
 }
 
 bool TADOQuery::Fetch(qsizetype maxRows)
@@ -64,11 +96,15 @@ void TADOQuery::LoadSlice()
 {
     if (!loading_)
         return;
+    // Taken before the slice reads: a slice that reads the last rows ends the count with the load.
+    const bool counted = TakeCount();
+    const bool sawChanges = loadSawChanges_;
     if (!ReadOn(SliceMilliseconds))
         DropLoad();
     // Each news of rows costs the views a relayout and a repaint: they hear of new rows a few
-    // times a second, which a moving scroll bar and count show as smoothly.
-    if (!loading_ || announced_.elapsed() >= AnnounceMilliseconds)
+    // times a second, which a moving scroll bar and count show as smoothly. A count that came
+    // in, or another client's change that makes it no count of the rows read, is told at once.
+    if (!loading_ || counted || loadSawChanges_ != sawChanges || announced_.elapsed() >= AnnounceMilliseconds)
         AnnounceRows();
 }
 
@@ -93,6 +129,7 @@ void TADOQuery::FinishLoad()
 
 void TADOQuery::DropLoad()
 {
+    counting_.reset();
     loading_.reset();
     loadTimer_.stop();
 }

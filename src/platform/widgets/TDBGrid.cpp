@@ -136,6 +136,8 @@ void TDBGrid::SetDataSource(TDataSource* source)
     connect(query, &TADOQuery::ActiveChanged, this, &TDBGrid::startNewResult);
     connect(query, &TADOQuery::FieldsChanged, this, &TDBGrid::applyColumnWidths);
     connect(query, &TADOQuery::CurrentRowChanged, this, &TDBGrid::followCurrentRow);
+    // A count beside the load comes with news of the load.
+    connect(query, &TADOQuery::LoadingChanged, this, &TDBGrid::updateRowRange);
     updateRowRange();
 }
 
@@ -259,17 +261,32 @@ void TDBGrid::updateGeometries()
     }
 }
 
+int TDBGrid::lastReadTop() const
+{
+    return std::max(0, (source_ ? source_->rowCount() : 0) - RowsInView());
+}
+
 void TDBGrid::updateRowRange()
 {
     const int inView = RowsInView();
+    // While a load runs, a count beside it sizes the bar to the whole result: its thumb tells
+    // how far into the table the rows read reach.
+    const TADOQuery* query = DataSet();
+    const std::optional<qint64> counted = query && query->Active() ? query->CountedRows() : std::nullopt;
+    const int rows = int(std::min<qint64>(counted.value_or(0), std::numeric_limits<int>::max()));
     rowBar_->setPageStep(inView);
-    rowBar_->setRange(0, std::max(0, (source_ ? source_->rowCount() : 0) - inView));
+    rowBar_->setRange(0, std::max(0, std::max(rows, source_ ? source_->rowCount() : 0) - inView));
 }
 
 void TDBGrid::showRowsFrom(int top)
 {
     if (!selection_)
         return;
+    // Rows not yet read are not shown as anything: the bar goes back to the last rows read.
+    if (top > lastReadTop()) {
+        rowBar_->setValue(lastReadTop());
+        return;
+    }
     // An editor whose row leaves the window would go with what was typed into it: the row
     // keeps the text first. One whose row stays in sight moves along with it.
     const QModelIndex current = currentIndex();

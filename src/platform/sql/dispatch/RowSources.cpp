@@ -12,7 +12,7 @@ namespace RowSources {
 namespace {
 
 template <class Sqlite, class Postgres, class Odbc>
-std::unique_ptr<RowSource> ByDriver(const QSqlDatabase& db, Sqlite sqlite, Postgres postgres, Odbc odbc)
+auto ByDriver(const QSqlDatabase& db, Sqlite sqlite, Postgres postgres, Odbc odbc)
 {
     const QString driver = db.driverName();
     if (driver == QLatin1String("QSQLITE"))
@@ -38,6 +38,13 @@ std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)
     return ByDriver(
         db, [&] { return SqliteRows::Stream(db, sql); }, [&] { return PostgresRows::Stream(db, sql); },
         [&] { return OdbcRows::Stream(db, sql); });
+}
+
+std::unique_ptr<BackgroundCount> Count(QSqlDatabase& db, const QString& sql)
+{
+    return ByDriver(
+        db, [&] { return SqliteRows::Count(db, sql); }, [&] { return PostgresRows::Count(db, sql); },
+        [&] { return OdbcRows::Count(db, sql); });
 }
 
 } // namespace RowSources

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sql/BackgroundCount.h"
 #include "platform/sql/RowSource.h"
 
 #include <QSqlDatabase>
@@ -17,5 +18,9 @@ std::unique_ptr<RowSource> Execute(QSqlDatabase& db, const QString& sql, const Q
 // user goes on working: the read keeps no other session's writes waiting and holds no more
 // of the result than the load has not yet taken.
 std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql);
+// Starts counting a query's rows on a thread and a connection of their own; null where the
+// backend cannot count without keeping another session's writes waiting, and through ODBC
+// drivers other than psqlODBC.
+std::unique_ptr<BackgroundCount> Count(QSqlDatabase& db, const QString& sql);
 
 } // namespace RowSources

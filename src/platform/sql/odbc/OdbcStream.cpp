@@ -2,7 +2,9 @@
 
 #include "platform/core/Application.h"
 #include "platform/sql/DatabaseErrors.h"
+#include "platform/sql/RetiredThreads.h"
 #include "platform/sql/odbc/OdbcLink.h"
+#include "platform/sql/odbc/OdbcThreadConnection.h"
 #include "platform/sql/odbc/OdbcValues.h"
 
 #include <QCoreApplication>
@@ -26,88 +28,6 @@ constexpr size_t HandoversAhead = 16;
 // How long a fetch with nothing to take waits for the load's thread, so that a window waiting
 // for the driver sleeps instead of spinning, yet never waits noticeably.
 constexpr std::chrono::milliseconds WaitForRows(2);
-
-// How the driver's connection logged in, taken on the window's thread. The connection's query
-// timeout bounds the window's waits on a lock; the load's run has none: its wait keeps nobody
-// waiting, Esc ends it, and a lock that would hold it up already held up the columns' run.
-struct Login {
-    QString connectionString;
-    SQLULEN loginTimeout = 0;
-    bool postgres = false;
-    bool sqlite = false;
-};
-
-Login LoginOf(const QSqlDatabase& db, const OdbcLink& link)
-{
-    // The string Qt's ODBC driver connects with; the data source is always a bare name.
-    Login login {QStringLiteral("DSN=") + db.databaseName(), 0, link.postgres, link.sqlite};
-    if (!db.userName().isEmpty())
-        login.connectionString += QStringLiteral(";UID=") + db.userName();
-    if (!db.password().isEmpty())
-        login.connectionString += QStringLiteral(";PWD=") + db.password();
-    // psqlODBC's default reads a whole result into the driver's memory before its first row,
-    // whatever the data source's size; through a cursor, in blocks, the load's own connection
-    // streams whatever the data source says. The cursor's transaction is one snapshot, as the
-    // whole read was.
-    if (link.postgres)
-        login.connectionString += QStringLiteral(";UseDeclareFetch=1;Fetch=4096");
-    SQLGetConnectAttr(link.connection, SQL_ATTR_LOGIN_TIMEOUT, &login.loginTimeout, 0, nullptr);
-    return login;
-}
-
-// An error on the load's thread, in the driver's words; the window's thread masks the
-// password in it when it reports it.
-EDatabaseError RawError(const QString& text, const QString& codes)
-{
-    return EDatabaseError(text, codes);
-}
-
-// A connection of the load's own, made, used and ended on the load's thread. The driver's
-// connection stays free for the edits made meanwhile: psqlODBC serves one statement of a
-// connection at a time, so an edit on the driver's connection would wait for the whole result.
-class LoadConnection {
-public:
-    explicit LoadConnection(const Login& login)
-    {
-        Check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment_), SQL_HANDLE_ENV, environment_);
-        SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        Check(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection_), SQL_HANDLE_ENV, environment_);
-        SQLSetConnectAttr(connection_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(login.loginTimeout), 0);
-        std::u16string text = login.connectionString.toStdU16String();
-        Check(SQLDriverConnectW(connection_, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
-                  SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-            SQL_HANDLE_DBC, connection_);
-        connected_ = true;
-    }
-    LoadConnection(const LoadConnection&) = delete;
-    LoadConnection& operator=(const LoadConnection&) = delete;
-    ~LoadConnection()
-    {
-        if (connected_)
-            SQLDisconnect(connection_);
-        if (connection_ != SQL_NULL_HDBC)
-            SQLFreeHandle(SQL_HANDLE_DBC, connection_);
-        if (environment_ != SQL_NULL_HENV)
-            SQLFreeHandle(SQL_HANDLE_ENV, environment_);
-    }
-    SQLHDBC Handle() const { return connection_; }
-
-private:
-    static void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle)
-    {
-        if (SQL_SUCCEEDED(rc))
-            return;
-        const Diagnosis diagnosis = handle == SQL_NULL_HANDLE
-            ? Diagnosis {QCoreApplication::translate("Sql", "The ODBC driver manager cannot make a connection"),
-                QString()}
-            : Diagnose(handleType, handle);
-        throw RawError(diagnosis.text, diagnosis.codes);
-    }
-
-    SQLHENV environment_ = SQL_NULL_HENV;
-    SQLHDBC connection_ = SQL_NULL_HDBC;
-    bool connected_ = false;
-};
 
 // What the load's thread and the window's thread share: the rows read and not yet taken, the
 // statement a stop cancels, and how the load ended.
@@ -238,8 +158,8 @@ private:
 
 void ReadRows(Handover& handover, const Login& login, const QString& sql, size_t columns, qint64& affected)
 {
-    const LoadConnection connection(login);
-    const OdbcLink link {connection.Handle(), login.postgres, login.sqlite, RawError};
+    const ThreadConnection connection(login);
+    const OdbcLink link = connection.Link(login);
     const OdbcStatement statement(link);
     std::unique_ptr<RowSource> source;
     {
@@ -286,46 +206,6 @@ void Load(std::shared_ptr<Handover> handover, Login login, QString sql, size_t c
     handover->End(std::move(error), affected);
 }
 
-// Load threads whose stream has gone. A stopped load's thread ends by itself once the driver
-// returns from the cancelled call, so the window never waits for it; the program waits for
-// the last ones before it ends, so that no thread is inside a driver that is being unloaded.
-class RetiredLoads {
-public:
-    static void Add(std::thread thread, std::shared_ptr<Handover> handover)
-    {
-        static RetiredLoads loads;
-        loads.Keep(std::move(thread), std::move(handover));
-    }
-    RetiredLoads(const RetiredLoads&) = delete;
-    RetiredLoads& operator=(const RetiredLoads&) = delete;
-    ~RetiredLoads()
-    {
-        for (Retired& r : retired_)
-            r.thread.join();
-    }
-
-private:
-    RetiredLoads() = default;
-    struct Retired {
-        std::thread thread;
-        std::shared_ptr<Handover> handover;
-    };
-    void Keep(std::thread thread, std::shared_ptr<Handover> handover)
-    {
-        const std::lock_guard lock(mutex_);
-        std::erase_if(retired_, [](Retired& r) {
-            if (!r.handover->Ended())
-                return false;
-            r.thread.join();
-            return true;
-        });
-        retired_.push_back({std::move(thread), std::move(handover)});
-    }
-
-    std::mutex mutex_;
-    std::vector<Retired> retired_;
-};
-
 // A query's rows read on a thread of their own, over a connection of their own, and taken
 // by the window's thread as they come: the window never waits for the driver, also where the
 // driver reads the whole result before it gives the first row.
@@ -342,7 +222,7 @@ public:
     ~OdbcStream() override
     {
         handover_->Stop();
-        RetiredLoads::Add(std::move(thread_), std::move(handover_));
+        RetiredThreads::Add(std::move(thread_), [handover = std::move(handover_)] { return handover->Ended(); });
     }
 
     bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override

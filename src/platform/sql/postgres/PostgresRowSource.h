@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sql/BackgroundCount.h"
 #include "platform/sql/RowSource.h"
 
 #include <QSqlDatabase>
@@ -13,5 +14,7 @@ namespace PostgresRows {
 std::unique_ptr<RowSource> Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values);
 // A query's whole result, read in pieces while the user goes on working.
 std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql);
+// Counts a query's rows on a connection of its own.
+std::unique_ptr<BackgroundCount> Count(QSqlDatabase& db, const QString& sql);
 
 } // namespace PostgresRows

@@ -4,6 +4,7 @@
 #include "platform/sql/NativeHandles.h"
 #include "platform/sql/RowSource.h"
 #include "platform/sql/postgres/PostgresValues.h"
+#include "platform/sql/postgres/SideConnection.h"
 
 #include <QCoreApplication>
 #include <cstdlib>
@@ -14,82 +15,13 @@
 namespace {
 
 using PostgresValues::Read;
-
-struct ResultDeleter {
-    void operator()(PGresult* result) const { PQclear(result); }
-};
-using Result = std::unique_ptr<PGresult, ResultDeleter>;
-
-// A connection of the load's own: the driver's stays free for the edits made meanwhile.
-// Closing it mid-load cancels the statement first, so that no backend goes on producing
-// rows for a socket nobody reads.
-class LoadConnection {
-public:
-    explicit LoadConnection(PGconn* connection) : connection_(connection) {}
-    LoadConnection(const LoadConnection&) = delete;
-    LoadConnection& operator=(const LoadConnection&) = delete;
-    ~LoadConnection()
-    {
-        if (PQtransactionStatus(connection_) == PQTRANS_ACTIVE) {
-            if (PGcancel* cancel = PQgetCancel(connection_)) {
-                char message[256];
-                PQcancel(cancel, message, sizeof message);
-                PQfreeCancel(cancel);
-            }
-        }
-        PQfinish(connection_);
-    }
-    PGconn* Get() const { return connection_; }
-
-private:
-    PGconn* connection_;
-};
-
-// The settings the driver's session made for itself (the driver sets the date style, the
-// encoding and the bytea format on connect; a user may have set the time zone or the search
-// path), made again on the load's connection, so that it writes every value's text as the
-// driver's connection would and finds the same tables. Made with set_config after connecting:
-// a setting in the startup packet's options would lose to the client's own (PGTZ and the like).
-bool CarrySession(PGconn* driver, PGconn* load)
-{
-    const Result statement(PQexec(driver, "select 'select ' || string_agg(format('set_config(%L, %L, false)', name, "
-                                          "setting), ', ') from pg_settings where source in ('client', 'session')"));
-    if (PQresultStatus(statement.get()) != PGRES_TUPLES_OK || PQntuples(statement.get()) != 1)
-        return false;
-    if (PQgetisnull(statement.get(), 0, 0))
-        return true;
-    const Result made(PQexec(load, PQgetvalue(statement.get(), 0, 0)));
-    return PQresultStatus(made.get()) == PGRES_TUPLES_OK;
-}
-
-// A second connection as the driver's was made: same server, database, user and password.
-std::unique_ptr<LoadConnection> Connect(PGconn* driver)
-{
-    PQconninfoOption* info = PQconninfo(driver);
-    if (!info)
-        return nullptr;
-    std::vector<const char*> keywords;
-    std::vector<const char*> values;
-    for (PQconninfoOption* o = info; o->keyword; ++o) {
-        if (o->val) {
-            keywords.push_back(o->keyword);
-            values.push_back(o->val);
-        }
-    }
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-    auto connection = std::make_unique<LoadConnection>(PQconnectdbParams(keywords.data(), values.data(), 0));
-    PQconninfoFree(info);
-    if (PQstatus(connection->Get()) != CONNECTION_OK || !CarrySession(driver, connection->Get()))
-        return nullptr;
-    return connection;
-}
+using namespace PostgresSide;
 
 // The rows of one query as the server streams them through COPY in its text format, read
 // as they arrive: libpq never holds more than the rows not yet taken.
 class PostgresStream : public RowSource {
 public:
-    PostgresStream(const QSqlDatabase& db, std::unique_ptr<LoadConnection> connection,
+    PostgresStream(const QSqlDatabase& db, std::unique_ptr<SideConnection> connection,
                    std::vector<ResultColumn> columns, std::vector<Read> reads)
         : db_(db), connection_(std::move(connection)), reads_(std::move(reads))
     {
@@ -184,7 +116,7 @@ private:
     QByteArrayView Unescaped(QByteArrayView text) { return PostgresValues::CopyUnescaped(text, unescaped_); }
 
     QSqlDatabase db_;
-    std::unique_ptr<LoadConnection> connection_;
+    std::unique_ptr<SideConnection> connection_;
     std::vector<Read> reads_;
     QByteArray unescaped_;
     qint64 affected_ = 0;
@@ -196,7 +128,7 @@ private:
 // server turns away): the whole result is then read as any other statement's.
 std::unique_ptr<RowSource> StartCopy(QSqlDatabase& db, const QString& sql)
 {
-    std::unique_ptr<LoadConnection> connection = Connect(NativeHandles::PostgresHandle(db));
+    std::unique_ptr<SideConnection> connection = ConnectBeside(NativeHandles::PostgresHandle(db));
     if (!connection)
         return nullptr;
     PGconn* c = connection->Get();

@@ -68,25 +68,35 @@ private:
 
 } // namespace
 
-// A pager for a whole table; null when it has nothing to page by (a view, or a table whose
-// columns hide every name of its row number).
-std::unique_ptr<RowSource> OpenPaged(sqlite3* handle, const TableName& name)
+std::optional<QLatin1String> RowNumberName(sqlite3* handle, const TableName& name, bool* hidden)
 {
     const StatementSource whole(handle, QStringLiteral("select * from ") + name.Quoted(), {});
     for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-        const auto hidden = std::find_if(whole.Columns().begin(), whole.Columns().end(),
+        const auto column = std::find_if(whole.Columns().begin(), whole.Columns().end(),
             [&](const ResultColumn& c) { return c.name.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0; });
-        if (hidden != whole.Columns().end())
+        if (column != whole.Columns().end())
             continue;
+        if (hidden)
+            *hidden = false;
         // Names the row number of a table that has one; an error for a view or a table
         // without row numbers, whose primary key has no NULL in it.
         if (sqlite3_table_column_metadata(handle, name.schema.isEmpty() ? nullptr : name.schema.toUtf8().constData(),
                 name.table.toUtf8().constData(), alias, nullptr, nullptr, nullptr, nullptr, nullptr)
             == SQLITE_OK)
-            return std::make_unique<RowidPagedRowSource>(handle, name, QLatin1String(alias));
-        return OpenKeyPaged(handle, name);
+            return QLatin1String(alias);
+        return std::nullopt;
     }
-    return nullptr;
+    if (hidden)
+        *hidden = true;
+    return std::nullopt;
+}
+
+std::unique_ptr<RowSource> OpenPaged(sqlite3* handle, const TableName& name)
+{
+    bool hidden = false;
+    if (const std::optional<QLatin1String> alias = RowNumberName(handle, name, &hidden))
+        return std::make_unique<RowidPagedRowSource>(handle, name, *alias);
+    return hidden ? nullptr : OpenKeyPaged(handle, name);
 }
 
 } // namespace SqliteReads

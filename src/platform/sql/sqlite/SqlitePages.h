@@ -3,6 +3,7 @@
 #include "platform/sql/sqlite/SqliteStatement.h"
 
 #include <memory>
+#include <optional>
 
 // Whole tables read in pages, holding SQLite's lock only while a page is read.
 namespace SqliteReads {
@@ -81,6 +82,10 @@ private:
     bool changed_ = false;
 };
 
+// The name of a table's row number that none of its columns hides; none for a view, a table
+// without row numbers, or one whose columns hide every name of it (which hidden, if given,
+// tells).
+std::optional<QLatin1String> RowNumberName(sqlite3* handle, const TableName& name, bool* hidden = nullptr);
 // A pager for a whole table; null when it has nothing to page by (a view, or a table whose
 // columns hide every name of its row number).
 std::unique_ptr<RowSource> OpenPaged(sqlite3* handle, const TableName& name);

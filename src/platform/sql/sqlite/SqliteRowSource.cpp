@@ -1,6 +1,7 @@
 #include "platform/sql/sqlite/SqliteRowSource.h"
 
 #include "platform/sql/NativeHandles.h"
+#include "platform/sql/sqlite/SqliteCount.h"
 #include "platform/sql/sqlite/SqlitePages.h"
 #include "platform/sql/sqlite/SqliteSnapshot.h"
 
@@ -54,6 +55,11 @@ std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)
     // Any other query with a rollback journal holds its read, and so SQLite's shared lock,
     // until its last row is in.
     return Execute(db, sql, {});
+}
+
+std::unique_ptr<BackgroundCount> Count(QSqlDatabase& db, const QString& sql)
+{
+    return OpenCount(NativeHandles::SqliteHandle(db), sql, WholeTable(sql));
 }
 
 } // namespace SqliteRows

@@ -16,16 +16,12 @@ public:
     // connection (a temporary or attached table).
     static std::unique_ptr<SnapshotRowSource> Open(sqlite3* handle, const QString& sql)
     {
-        const char* file = sqlite3_db_filename(handle, "main");
-        if (!file || !*file || FirstValue(handle, "pragma main.journal_mode").toLower() != "wal")
+        if (FirstValue(handle, "pragma main.journal_mode").toLower() != "wal")
             return nullptr;
-        sqlite3* own = nullptr;
-        const int rc = sqlite3_open_v2(file, &own, SQLITE_OPEN_READONLY, nullptr);
-        std::unique_ptr<sqlite3, Close> connection(own);
-        if (rc != SQLITE_OK)
+        OwnConnection connection = OpenReadOnly(handle);
+        if (!connection)
             return nullptr;
-        sqlite3_busy_timeout(own, FirstValue(handle, "pragma busy_timeout").toInt());
-        RegisterSqliteDecode(own);
+        sqlite3* own = connection.get();
         try {
             if (sqlite3_exec(own, "begin", nullptr, nullptr, nullptr) != SQLITE_OK)
                 return nullptr;
@@ -40,21 +36,37 @@ public:
     qint64 AffectedRows() const override { return rows_->AffectedRows(); }
 
 private:
-    struct Close {
-        void operator()(sqlite3* handle) const { sqlite3_close_v2(handle); }
-    };
-
-    SnapshotRowSource(std::unique_ptr<sqlite3, Close> connection, std::unique_ptr<StatementSource> rows)
+    SnapshotRowSource(OwnConnection connection, std::unique_ptr<StatementSource> rows)
         : connection_(std::move(connection)), rows_(std::move(rows))
     {
         columns_ = rows_->Columns();
     }
 
-    std::unique_ptr<sqlite3, Close> connection_; // declared first: closed after the statement
+    OwnConnection connection_; // declared first: closed after the statement
     std::unique_ptr<StatementSource> rows_;
 };
 
 } // namespace
+
+void CloseConnection::operator()(sqlite3* handle) const
+{
+    sqlite3_close_v2(handle);
+}
+
+OwnConnection OpenReadOnly(sqlite3* handle)
+{
+    const char* file = sqlite3_db_filename(handle, "main");
+    if (!file || !*file)
+        return nullptr;
+    sqlite3* own = nullptr;
+    const int rc = sqlite3_open_v2(file, &own, SQLITE_OPEN_READONLY, nullptr);
+    OwnConnection connection(own);
+    if (rc != SQLITE_OK)
+        return nullptr;
+    sqlite3_busy_timeout(own, FirstValue(handle, "pragma busy_timeout").toInt());
+    RegisterSqliteDecode(own);
+    return connection;
+}
 
 std::unique_ptr<RowSource> OpenSnapshot(sqlite3* handle, const QString& sql)
 {

@@ -9,6 +9,15 @@ struct sqlite3;
 
 namespace SqliteReads {
 
+struct CloseConnection {
+    void operator()(sqlite3* handle) const;
+};
+using OwnConnection = std::unique_ptr<sqlite3, CloseConnection>;
+
+// A read-only connection of its own to the file of handle's main database, which waits for a
+// lock as long as handle does; null for a database in memory or a file it cannot open.
+OwnConnection OpenReadOnly(sqlite3* handle);
+
 // One statement read on a read-only connection of the load's own, in one read transaction held
 // for the whole load; null when the database is not in WAL mode or the statement does not run
 // on a fresh connection (a temporary or attached table).
