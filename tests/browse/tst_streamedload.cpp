@@ -11,7 +11,6 @@
 #include <QThread>
 #include <algorithm>
 #include <csignal>
-#include <functional>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <thread>
