@@ -13,6 +13,8 @@ constexpr qsizetype RowsPerStep = 256;
 // What opening reads before the window gets its first rows: more than a screen holds.
 constexpr qsizetype FirstRows = 256;
 constexpr int AnnounceMilliseconds = 100;
+// The last rows shown ahead of a load: more than a tall window shows.
+constexpr qsizetype LastRows = 256;
 } // namespace
 
 void TADOQuery::StartLoad(QSqlDatabase& db)
@@ -66,7 +68,14 @@ std::optional<qint64> TADOQuery::CountedRows() const
 
 bool TADOQuery::Fetch(qsizetype maxRows)
 {
-    const bool more = loading_->Fetch(buffer_, maxRows);
+    bool more = loading_->Fetch(buffer_, maxRows);
+    // The load that reaches the last rows shown ahead reads through them at once: its own rows
+    // then take their places, and the rows shown stay where they are.
+    const std::optional<int> reached = last_.RowCount() > 0 ? loading_->LastReachedAt() : std::nullopt;
+    const qsizetype missing = reached ? *reached + last_.RowCount() - buffer_.RowCount() : 0;
+    if (more && missing > 0)
+        more = loading_->Fetch(buffer_, missing);
+    lastReached_ = lastReached_ || reached;
     loadSawChanges_ = loadSawChanges_ || loading_->ChangedWhileRead();
     return more;
 }
@@ -108,16 +117,67 @@ void TADOQuery::LoadSlice()
         AnnounceRows();
 }
 
+int TADOQuery::GapRows() const
+{
+    if (last_.RowCount() == 0)
+        return 0;
+    if (const std::optional<qint64> counted = CountedRows())
+        return int(std::max<qint64>(0, *counted - buffer_.RowCount() - last_.RowCount()));
+    return 1;
+}
+
 void TADOQuery::AnnounceRows()
 {
     const int first = rows_;
+    const int shown = rows_ + gap_ + last_.RowCount();
+    // The last rows shown ahead go once the load has read through them, or with the load.
+    const bool handedOver = lastReached_;
+    const bool dropped = last_.RowCount() > 0 && (handedOver || !loading_);
+    if (dropped) {
+        last_.Reset(0);
+        lastReached_ = false;
+    }
     rows_ = buffer_.RowCount();
+    gap_ = GapRows();
     announced_.start();
-    if (rows_ > first)
-        emit RowsAppended(first, rows_ - 1);
+    const int now = rows_ + gap_ + last_.RowCount();
+    // Rows come and go where the rows read end: the rows shown ahead keep their place from the
+    // end, and so does a current row among them or among the rows not read, unless the load
+    // stopped short of them, which leaves the last row read current.
+    if (now > shown)
+        emit RowsAppended(first, first + now - shown - 1);
+    else if (now < shown)
+        emit RowsDropped(first, first + shown - now - 1);
+    const int readFrom = first + std::max(0, now - shown);
+    if (rows_ > readFrom)
+        emit RowsLoaded(readFrom, rows_ - 1);
+    if (current_ >= first) {
+        const int moved = dropped && !handedOver ? rows_ - 1 : std::min(std::max(current_ + now - shown, first), now - 1);
+        SetCurrent(moved);
+    }
     if (current_ < 0 && rows_ > 0)
         SetCurrent(0);
     emit LoadingChanged();
+}
+
+void TADOQuery::Last()
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (loading_ && !lastFetched_) {
+        lastFetched_ = true;
+        last_.Reset(int(columns_.size()));
+        try {
+            if (!loading_->FetchLast(last_, LastRows))
+                last_.Reset(0);
+        } catch (const EDatabaseError&) {
+            // Without them the last row read is the last row shown, as without a load.
+            last_.Reset(0);
+        }
+        AnnounceRows();
+    }
+    if (RecordCount() > 0)
+        SetCurrent(RecordCount() - 1);
 }
 
 void TADOQuery::FinishLoad()
