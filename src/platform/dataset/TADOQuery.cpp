@@ -164,12 +164,13 @@ void TADOQuery::MoveField(int from, int to)
 int TADOQuery::RecordCount() const
 {
     CheckActive();
-    return rows_ + gap_ + last_.RowCount();
+    return rows_ + gap_ + ahead_;
 }
 
 void TADOQuery::ForgetLastRows()
 {
     last_.Reset(0);
+    ahead_ = 0;
     gap_ = 0;
     lastFetched_ = false;
     lastReached_ = false;

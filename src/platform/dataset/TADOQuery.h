@@ -223,6 +223,7 @@ private:
     bool countUnsure_ = false;                      // the user wrote a row while the count ran
     int rows_ = 0;                                  // rows read that the views know of: all, once loaded
     RecordBuffer last_;                             // the result's last rows, shown ahead of the load
+    int ahead_ = 0;                                 // of them, those the views know of
     bool lastFetched_ = false;                      // once a load: the rows read since take their place
     bool lastReached_ = false;                      // the load has read through them
     int gap_ = 0;                                   // rows not read shown before them

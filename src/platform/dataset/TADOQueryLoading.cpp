@@ -129,7 +129,7 @@ int TADOQuery::GapRows() const
 void TADOQuery::AnnounceRows()
 {
     const int first = rows_;
-    const int shown = rows_ + gap_ + last_.RowCount();
+    const int shown = rows_ + gap_ + ahead_;
     // The last rows shown ahead go once the load has read through them, or with the load.
     const bool handedOver = lastReached_;
     const bool dropped = last_.RowCount() > 0 && (handedOver || !loading_);
@@ -139,8 +139,9 @@ void TADOQuery::AnnounceRows()
     }
     rows_ = buffer_.RowCount();
     gap_ = GapRows();
+    ahead_ = last_.RowCount();
     announced_.start();
-    const int now = rows_ + gap_ + last_.RowCount();
+    const int now = rows_ + gap_ + ahead_;
     // Rows come and go where the rows read end: the rows shown ahead keep their place from the
     // end, and so does a current row among them or among the rows not read, unless the load
     // stopped short of them, which leaves the last row read current.
