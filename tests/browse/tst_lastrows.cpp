@@ -257,7 +257,8 @@ private slots:
     }
 
     // Another client's rows added at the end while the load runs: a snapshot's rows ahead and
-    // its load never show them; pages read on to the table's end, and say it changed.
+    // its load never show them; pages read on past the rows ahead to the table's new end, the
+    // rows ahead given way to the pages' own, and say the table changed.
     void otherClientAddsAtTheEnd_data()
     {
         journals();
@@ -270,17 +271,28 @@ private slots:
         Opened w(db);
         w.Press(Qt::Key_End, Qt::ControlModifier);
         const QStringList ahead = LastRows(db, AheadRows);
+        // More than the rows before them, so that pages go on for a while after they reach the
+        // rows ahead, and the views hear of rows read meanwhile.
+        constexpr int Added = 3 * TableRows;
         TestSupport::ExecuteSqlite(db.Path(),
-            QStringLiteral("insert into t select id + %1, 'new' from t where id <= 5").arg(TableRows));
+            QStringLiteral("insert into t with recursive n(i) as (select %1 union all select i + 1 from n where i < %2)"
+                           " select i, 'new' from n")
+                .arg(TableRows + 1)
+                .arg(TableRows + Added));
         OneSlice();
         QCOMPARE(Shown(w.source, w.Rows() - AheadRows, w.Rows() - 1), ahead);
         // Ctrl+End once more shows the same rows ahead: they are read once a load.
         w.Press(Qt::Key_Home, Qt::ControlModifier);
         w.Press(Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(Shown(w.source, w.Rows() - AheadRows, w.Rows() - 1), ahead);
-        QVERIFY(w.Loaded());
+        while (w.query.Loading()) {
+            OneSlice();
+            qWarning("read %d rows %d", w.query.RowsRead(), w.Rows());
+            QVERIFY2(w.EachRowOnce(), qPrintable(QString::number(w.query.RowsRead())));
+            QCOMPARE(w.source.rowCount(), w.Rows());
+        }
         const bool paged = journal == Journal::Rollback;
-        const int rows = paged ? TableRows + 5 : TableRows;
+        const int rows = paged ? TableRows + Added : TableRows;
         QCOMPARE(w.Rows(), rows);
         QCOMPARE(Shown(w.source, 0, rows - 1),
             Selected(db, QStringLiteral("select id, v from t where id <= %1 order by id").arg(rows)));
