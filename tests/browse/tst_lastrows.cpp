@@ -287,13 +287,15 @@ private slots:
         QCOMPARE(Shown(w.source, w.Rows() - AheadRows, w.Rows() - 1), ahead);
         while (w.query.Loading()) {
             OneSlice();
-            qWarning("read %d rows %d", w.query.RowsRead(), w.Rows());
             QVERIFY2(w.EachRowOnce(), qPrintable(QString::number(w.query.RowsRead())));
             QCOMPARE(w.source.rowCount(), w.Rows());
         }
         const bool paged = journal == Journal::Rollback;
         const int rows = paged ? TableRows + Added : TableRows;
         QCOMPARE(w.Rows(), rows);
+        // The row Ctrl+End went to stays current, the pages' own in its place.
+        QCOMPARE(w.query.FieldByName("id")->AsString(), QString::number(TableRows));
+        QCOMPARE(w.query.RecNo(), TableRows);
         QCOMPARE(Shown(w.source, 0, rows - 1),
             Selected(db, QStringLiteral("select id, v from t where id <= %1 order by id").arg(rows)));
         QCOMPARE(w.status->text(),

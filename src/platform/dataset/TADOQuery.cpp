@@ -173,7 +173,7 @@ void TADOQuery::ForgetLastRows()
     ahead_ = 0;
     gap_ = 0;
     lastFetched_ = false;
-    lastReached_ = false;
+    lastReachedAt_.reset();
 }
 
 TADOQuery::RowPlace TADOQuery::PlaceOf(int row) const

@@ -193,6 +193,11 @@ private:
     };
     RowPlace PlaceOf(int row) const;
     void ForgetLastRows();
+    // Where the current row, one not read or shown ahead, goes as the rows shown change: rows
+    // were read from read on, the rows shown ahead began at aheadFrom, added rows came (went
+    // when negative) where the rows read end, and the rows shown ahead were dropped, given
+    // way to the load's own from row handedOver on, or not.
+    int MovedCurrent(int read, int aheadFrom, int added, std::optional<int> handedOver, bool dropped) const;
     bool FetchFor(int milliseconds);
     // Takes the count once its thread is done; whether it brought a number.
     bool TakeCount();
@@ -225,7 +230,7 @@ private:
     RecordBuffer last_;                             // the result's last rows, shown ahead of the load
     int ahead_ = 0;                                 // of them, those the views know of
     bool lastFetched_ = false;                      // once a load: the rows read since take their place
-    bool lastReached_ = false;                      // the load has read through them
+    std::optional<int> lastReachedAt_;              // the buffer row where the load reached them
     int gap_ = 0;                                   // rows not read shown before them
     QElapsedTimer announced_;                       // since the views last heard of new rows
     RecordBuffer stored_;                           // the last written row, as read back

@@ -75,7 +75,8 @@ bool TADOQuery::Fetch(qsizetype maxRows)
     const qsizetype missing = reached ? *reached + last_.RowCount() - buffer_.RowCount() : 0;
     if (more && missing > 0)
         more = loading_->Fetch(buffer_, missing);
-    lastReached_ = lastReached_ || reached;
+    if (reached && !lastReachedAt_)
+        lastReachedAt_ = *reached;
     loadSawChanges_ = loadSawChanges_ || loading_->ChangedWhileRead();
     return more;
 }
@@ -130,21 +131,21 @@ void TADOQuery::AnnounceRows()
 {
     const int first = rows_;
     const int shown = rows_ + gap_ + ahead_;
+    const int aheadFrom = rows_ + gap_;
     // The last rows shown ahead go once the load has read through them, or with the load.
-    const bool handedOver = lastReached_;
+    const std::optional<int> handedOver = lastReachedAt_;
     const bool dropped = last_.RowCount() > 0 && (handedOver || !loading_);
     if (dropped) {
         last_.Reset(0);
-        lastReached_ = false;
+        lastReachedAt_.reset();
     }
     rows_ = buffer_.RowCount();
     gap_ = GapRows();
     ahead_ = last_.RowCount();
     announced_.start();
     const int now = rows_ + gap_ + ahead_;
-    // Rows come and go where the rows read end: the rows shown ahead keep their place from the
-    // end, and so does a current row among them or among the rows not read, unless the load
-    // stopped short of them, which leaves the last row read current.
+    // Rows come and go where the rows read end, so that the rows shown ahead keep their place
+    // from the end.
     if (now > shown)
         emit RowsAppended(first, first + now - shown - 1);
     else if (now < shown)
@@ -152,13 +153,24 @@ void TADOQuery::AnnounceRows()
     const int readFrom = first + std::max(0, now - shown);
     if (rows_ > readFrom)
         emit RowsLoaded(readFrom, rows_ - 1);
-    if (current_ >= first) {
-        const int moved = dropped && !handedOver ? rows_ - 1 : std::min(std::max(current_ + now - shown, first), now - 1);
-        SetCurrent(moved);
-    }
+    if (current_ >= first && now > 0)
+        SetCurrent(std::clamp(MovedCurrent(first, aheadFrom, now - shown, handedOver, dropped), 0, now - 1));
     if (current_ < 0 && rows_ > 0)
         SetCurrent(0);
     emit LoadingChanged();
+}
+
+int TADOQuery::MovedCurrent(int read, int aheadFrom, int added, std::optional<int> handedOver, bool dropped) const
+{
+    // A row shown ahead whose place the load's own rows took is current there; a row not read
+    // gives way to the first row read in its stead.
+    if (handedOver)
+        return current_ >= aheadFrom ? *handedOver + current_ - aheadFrom : std::min(current_, *handedOver - 1);
+    // A load stopped short of the current row leaves the last row read current.
+    if (dropped)
+        return rows_ - 1;
+    // Otherwise it keeps its place from the end, as the rows shown ahead do.
+    return std::max(current_ + added, read);
 }
 
 void TADOQuery::Last()
