@@ -72,15 +72,24 @@ void SlicesUntilCounted(TADOQuery& query)
     }
 }
 
+// A SQLite file holding t.
+struct TableFile {
+    Database db {Backend::SQLite};
+    TableFile(Journal journal, const QString& options) { MakeTable(db, journal, options); }
+};
+
 // The load window opened on t, its first rows read; with counted, its count in too.
-struct Opened : LoadWindow {
-    explicit Opened(Database& db, bool counted = false, const QString& sql = QStringLiteral("select * from t"))
-        : LoadWindow(db.ConnectionString(), sql)
+struct Opened : TableFile, LoadWindow {
+    Opened(Journal journal, bool counted = false, const QString& sql = QStringLiteral("select * from t"),
+        const QString& options = {})
+        : TableFile(journal, options), LoadWindow(db.ConnectionString(), sql)
     {
         query.Open();
         if (counted)
             SlicesUntilCounted(query);
     }
+    // Ctrl+End.
+    void Jump() { Press(Qt::Key_End, Qt::ControlModifier); }
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(grid, key, modifiers); }
     int Rows() const { return query.RecordCount(); }
     // Whether the rows shown ahead of the load follow the rows read with no row twice.
@@ -125,13 +134,12 @@ private slots:
     {
         QFETCH(Journal, journal);
         QFETCH(bool, counted);
-        Database db(Backend::SQLite);
-        MakeTable(db, journal);
-        Opened w(db, counted);
+        Opened w(journal, counted);
+        Database& db = w.db;
         QVERIFY(w.query.Loading());
         QCOMPARE(w.query.CountedRows().has_value(), counted);
         const int before = w.query.RowsRead();
-        w.Press(Qt::Key_End, Qt::ControlModifier);
+        w.Jump();
         // The jump tells the views of the rows read since they last heard, too.
         const int read = w.query.RowsRead();
         QVERIFY(read >= before);
@@ -177,10 +185,9 @@ private slots:
     {
         QFETCH(Journal, journal);
         QFETCH(bool, counted);
-        Database db(Backend::SQLite);
-        MakeTable(db, journal);
-        Opened w(db, counted);
-        w.Press(Qt::Key_End, Qt::ControlModifier);
+        Opened w(journal, counted);
+        Database& db = w.db;
+        w.Jump();
         QVERIFY(w.Rows() > w.query.RowsRead());
         while (w.query.Loading()) {
             OneSlice();
@@ -197,7 +204,7 @@ private slots:
         QCOMPARE(w.status->text(), QStringLiteral("Строк: %1").arg(TableRows));
         // After the load Ctrl+End goes to the last row, as ever.
         w.Press(Qt::Key_Home, Qt::ControlModifier);
-        w.Press(Qt::Key_End, Qt::ControlModifier);
+        w.Jump();
         QCOMPARE(w.query.RecNo(), TableRows);
         QCOMPARE(w.Rows(), TableRows);
     }
@@ -233,13 +240,12 @@ private slots:
         QFETCH(int, fromEnd);
         QFETCH(int, key);
         QFETCH(int, modifiers);
-        Database db(Backend::SQLite);
-        MakeTable(db, journal);
-        const QStringList before = Selected(db, QStringLiteral("select id, v from t order by id"));
         TestSupport::ErrorBoxCapture box;
-        Opened w(db);
+        Opened w(journal);
+        Database& db = w.db;
+        const QStringList before = Selected(db, QStringLiteral("select id, v from t order by id"));
         TDBGrid::ConfirmDelete = [](const QString&) { return true; };
-        w.Press(Qt::Key_End, Qt::ControlModifier);
+        w.Jump();
         const int row = w.Rows() - 1 - fromEnd;
         w.grid->SetCurrentCell(row, 1);
         QCOMPARE(w.query.CurrentRow(), row);
@@ -266,15 +272,13 @@ private slots:
     void otherClientAddsAtTheEnd()
     {
         QFETCH(Journal, journal);
-        Database db(Backend::SQLite);
-        MakeTable(db, journal);
-        Opened w(db);
-        w.Press(Qt::Key_End, Qt::ControlModifier);
-        const QStringList ahead = LastRows(db, AheadRows);
+        Opened w(journal);
+        w.Jump();
+        const QStringList ahead = LastRows(w.db, AheadRows);
         // More than the rows before them, so that pages go on for a while after they reach the
         // rows ahead, and the views hear of rows read meanwhile.
         constexpr int Added = 3 * TableRows;
-        TestSupport::ExecuteSqlite(db.Path(),
+        TestSupport::ExecuteSqlite(w.db.Path(),
             QStringLiteral("insert into t with recursive n(i) as (select %1 union all select i + 1 from n where i < %2)"
                            " select i, 'new' from n")
                 .arg(TableRows + 1)
@@ -283,7 +287,7 @@ private slots:
         QCOMPARE(Shown(w.source, w.Rows() - AheadRows, w.Rows() - 1), ahead);
         // Ctrl+End once more shows the same rows ahead: they are read once a load.
         w.Press(Qt::Key_Home, Qt::ControlModifier);
-        w.Press(Qt::Key_End, Qt::ControlModifier);
+        w.Jump();
         QCOMPARE(Shown(w.source, w.Rows() - AheadRows, w.Rows() - 1), ahead);
         while (w.query.Loading()) {
             OneSlice();
@@ -297,7 +301,7 @@ private slots:
         QCOMPARE(w.query.FieldByName("id")->AsString(), QString::number(TableRows));
         QCOMPARE(w.query.RecNo(), TableRows);
         QCOMPARE(Shown(w.source, 0, rows - 1),
-            Selected(db, QStringLiteral("select id, v from t where id <= %1 order by id").arg(rows)));
+            Selected(w.db, QStringLiteral("select id, v from t where id <= %1 order by id").arg(rows)));
         QCOMPARE(w.status->text(),
             paged ? QStringLiteral("Прочитано строк: %1 (другой клиент менял базу во время загрузки: строки могут"
                                    " повторяться или отсутствовать)").arg(rows)
@@ -312,24 +316,22 @@ private slots:
     void stopReloadAndCloseDropTheLastRows()
     {
         QFETCH(Journal, journal);
-        Database db(Backend::SQLite);
-        MakeTable(db, journal);
-        Opened w(db);
-        w.Press(Qt::Key_End, Qt::ControlModifier);
+        Opened w(journal);
+        w.Jump();
         const int read = w.query.RowsRead();
         w.Press(Qt::Key_Escape);
         QVERIFY(!w.query.Loading());
         QCOMPARE(w.Rows(), read);
         QCOMPARE(w.source.rowCount(), read);
         QCOMPARE(w.query.RecNo(), read);
-        QCOMPARE(Shown(w.source, 0, read - 1), Selected(db, QStringLiteral("select id, v from t where id <= %1").arg(read)));
+        QCOMPARE(Shown(w.source, 0, read - 1), Selected(w.db, QStringLiteral("select id, v from t where id <= %1").arg(read)));
         QCOMPARE(w.grid->RowScrollBar()->maximum(), read - w.grid->RowsInView());
         QCOMPARE(w.status->text(), QStringLiteral("Загрузка остановлена, строк: %1").arg(read));
 
         w.query.Close();
         w.query.Open();
         QCOMPARE(w.Rows(), read);
-        w.Press(Qt::Key_End, Qt::ControlModifier);
+        w.Jump();
         QVERIFY(w.Rows() > read);
         w.query.Close();
         w.query.Open();
@@ -356,12 +358,10 @@ private slots:
         QFETCH(Journal, journal);
         QFETCH(QString, options);
         QFETCH(QString, sql);
-        Database db(Backend::SQLite);
-        MakeTable(db, journal, options);
-        Opened w(db, false, sql);
+        Opened w(journal, false, sql, options);
         QVERIFY(w.query.Loading());
         OneSlice();
-        w.Press(Qt::Key_End, Qt::ControlModifier);
+        w.Jump();
         QCOMPARE(w.Rows(), w.query.RowsRead());
         QCOMPARE(w.query.RecNo(), w.query.RowsRead());
     }
