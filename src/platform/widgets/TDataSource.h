@@ -35,6 +35,9 @@ public:
     static constexpr qsizetype DisplayLimit = 4000;
     static const QString Ellipsis;
 
+    // What a row the load has not read yet tells instead of values.
+    static QString UnreadTip();
+
     static const QString BrowseMark;
     static const QString EditMark;
     static const QString InsertMark;
@@ -45,10 +48,14 @@ private:
     void onCurrentRowChanged(int row);
     void onRowChanged(int row);
     void onRowsAppended(int first, int last);
+    void onRowsDropped(int first, int last);
     void markRow(int row);
 
     void takeShape();
     bool holds(const QModelIndex& index) const;
+    bool unread(const QModelIndex& index) const;
+    // Whether the views, told of added rows more (fewer when negative), know the query's shape.
+    bool inStep(int added) const;
 
     TADOQuery* query_ = nullptr;
     int rows_ = 0;
