@@ -2,6 +2,7 @@
 
 #include "platform/sql/sqlite/SqliteDecode.h"
 #include "platform/sql/sqlite/SqliteStatement.h"
+#include "platform/sql/sqlite/SqliteThreaded.h"
 
 namespace SqliteReads {
 
@@ -32,6 +33,8 @@ public:
         }
     }
 
+    sqlite3* Connection() const { return connection_.get(); }
+
     bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override { return rows_->Fetch(buffer, maxRows); }
     qint64 AffectedRows() const override { return rows_->AffectedRows(); }
 
@@ -59,7 +62,8 @@ OwnConnection OpenReadOnly(sqlite3* handle)
     if (!file || !*file)
         return nullptr;
     sqlite3* own = nullptr;
-    const int rc = sqlite3_open_v2(file, &own, SQLITE_OPEN_READONLY, nullptr);
+    // Serialized: a load's thread steps one statement while the window may run another on it.
+    const int rc = sqlite3_open_v2(file, &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
     OwnConnection connection(own);
     if (rc != SQLITE_OK)
         return nullptr;
@@ -70,7 +74,11 @@ OwnConnection OpenReadOnly(sqlite3* handle)
 
 std::unique_ptr<RowSource> OpenSnapshot(sqlite3* handle, const QString& sql)
 {
-    return SnapshotRowSource::Open(handle, sql);
+    std::unique_ptr<SnapshotRowSource> snapshot = SnapshotRowSource::Open(handle, sql);
+    if (!snapshot)
+        return nullptr;
+    sqlite3* reader = snapshot->Connection();
+    return ReadOnThread(std::move(snapshot), reader, handle, {}, nullptr);
 }
 
 } // namespace SqliteReads
