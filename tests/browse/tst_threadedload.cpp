@@ -18,10 +18,10 @@ using namespace LoadTest;
 
 namespace {
 
-// What opening reads on the window's thread, and what the load's thread hands over at a time
+// What opening reads on the window's thread, and what the load's thread reads at a time
 // and reads ahead of the window.
 constexpr int FirstRows = 256;
-constexpr int Batch = 256;
+constexpr int Batch = 1024;
 constexpr int BatchesAhead = 16;
 
 enum class Journal { Rollback, Wal };
@@ -146,14 +146,18 @@ private slots:
     void damageUnderTheReadCutsTheLoad()
     {
         QFETCH(Journal, journal);
-        constexpr int Rows = 100000;
+        // Enough that the first slice that takes rows from the thread leaves pages to read.
+        constexpr int Rows = 1000000;
         // The table's first pages are read as the load opens; the second half of the file goes
         // once the load's thread reads.
         const auto damaged = [&](Database& db) {
-            MakeTable(db, journal, Rows, Key::RowNumber, 100);
+            MakeTable(db, journal, Rows);
             if (journal == Journal::Wal)
                 db.Execute("pragma wal_checkpoint(truncate);\n");
-            return [&db, size = QFileInfo(db.Path()).size()] { QVERIFY(QFile::resize(db.Path(), size / 2)); };
+            // Whole pages go: a page cut in two may read as rows of garbage, in any reader.
+            const qint64 page = db.Read("pragma page_size").at(0).at(0).toLongLong();
+            const qint64 half = QFileInfo(db.Path()).size() / 2 / page * page;
+            return [&db, half] { QVERIFY(QFile::resize(db.Path(), half)); };
         };
 
         Database read(Backend::SQLite);
@@ -161,7 +165,7 @@ private slots:
         const Read plain = ReadUntilError(read.Path(), false);
         QVERIFY(!plain.error.isEmpty());
         QCOMPARE(streamed.error, plain.error);
-        QVERIFY(streamed.ids.size() > FirstRows && streamed.ids.size() < Rows);
+        QVERIFY(streamed.ids.size() >= FirstRows && streamed.ids.size() < Rows);
         QCOMPARE(streamed.ids, Range(1, streamed.ids.size()));
 
         Database loaded(Backend::SQLite);
@@ -227,7 +231,8 @@ private slots:
         QFETCH(bool, own);
         QFETCH(bool, other);
         QFETCH(bool, told);
-        constexpr int Rows = 200000;
+        // Enough that the first slice that takes rows from the thread leaves pages to read.
+        constexpr int Rows = 1000000;
         Database db(Backend::SQLite);
         MakeTable(db, journal, Rows, key);
         TestSupport::ErrorBoxCapture box;

@@ -3,11 +3,11 @@
 #include "platform/core/Application.h"
 #include "platform/sql/RetiredThreads.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
-// Rows the load's thread hands over at a time: few enough that the first come soon when the
-// database gives rows as they arrive, enough that handing over costs nothing beside reading.
-constexpr qsizetype HandoverRows = 256;
 // Handed-over rows the window has not yet taken before the load's thread waits: the load
 // holds little more of the result than the database does.
 constexpr size_t HandoversAhead = 16;
@@ -15,9 +15,15 @@ constexpr size_t HandoversAhead = 16;
 // for the database sleeps instead of spinning, yet never waits noticeably.
 constexpr std::chrono::milliseconds WaitForRows(2);
 
+// How much less of a busy processor the load's thread takes than the window's: the rows it
+// reads ahead wait for the window anyway, and a window that waits for a processor freezes.
+constexpr int YieldToTheWindow = 10;
+
 // The load's thread: everything it does with the database, from its first row to its last.
 void Load(const std::shared_ptr<RowHandover>& handover, const ThreadedRows::Read& read)
 {
+    // Linux gives each thread its own nice value.
+    setpriority(PRIO_PROCESS, pid_t(gettid()), YieldToTheWindow);
     std::optional<EDatabaseError> error;
     try {
         read(*handover);
@@ -61,14 +67,14 @@ bool RowHandover::Deliver(std::unique_ptr<RecordBuffer> rows, qint64 changes)
     return true;
 }
 
-bool RowHandover::Pump(RowSource& source, const std::function<qint64()>& seen)
+bool RowHandover::Pump(RowSource& source, qsizetype batchRows, const std::function<qint64()>& seen)
 {
     const std::function<qint64()> changes = seen ? seen : [&] { return qint64(source.ChangedWhileRead()); };
     const int columns = int(source.Columns().size());
     for (bool more = true; more;) {
         std::unique_ptr<RecordBuffer> rows = EmptyRows(columns);
         try {
-            more = source.Fetch(*rows, HandoverRows);
+            more = source.Fetch(*rows, batchRows);
         } catch (const EDatabaseError&) {
             // The whole rows read before the error are kept, as any load that fails keeps them.
             Deliver(std::move(rows), changes());

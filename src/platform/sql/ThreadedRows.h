@@ -20,10 +20,14 @@ public:
     // Hands over rows read after the read saw changes other sessions made (a count that only
     // grows); waits while the window has enough rows ahead. False once the load is stopped.
     bool Deliver(std::unique_ptr<RecordBuffer> rows, qint64 changes);
-    // Reads source to its end, in batches of a handover each; false once the load is stopped.
+    // Rows handed over at a time, unless the read says otherwise: few enough that the first
+    // come soon when the database gives rows as they arrive, enough that handing over costs
+    // nothing beside reading.
+    static constexpr qsizetype BatchRows = 256;
+    // Reads source to its end, in batches of batchRows each; false once the load is stopped.
     // changes tells, after each batch, the changes the read has seen so far; none given, one
     // once the source says it saw any.
-    bool Pump(RowSource& source, const std::function<qint64()>& changes = {});
+    bool Pump(RowSource& source, qsizetype batchRows = BatchRows, const std::function<qint64()>& changes = {});
     // What a stop calls to cut short the read that runs now; none once it cannot.
     void SetCancel(std::function<void()> cancel);
     bool Stopped() const;

@@ -10,6 +10,11 @@ namespace SqliteReads {
 
 namespace {
 
+// Rows the load's thread reads at a time, each page of a rollback journal under one lock:
+// what a writer waits for stays well under a millisecond, and the page's own statements
+// cost little beside its rows.
+constexpr qsizetype PageRows = 1024;
+
 // How long the load's thread sleeps at a time while it waits for another session's lock: a
 // stop lets it go within this, and a lock that comes free keeps it waiting no longer.
 constexpr std::chrono::milliseconds LockNap(5);
@@ -88,7 +93,7 @@ private:
                 const WaitUnlessStopped wait(reader, handover);
                 const Cancellable cancellable(handover, [reader] { sqlite3_interrupt(reader); });
                 if (!handover.Stopped())
-                    handover.Pump(*rows, changes);
+                    handover.Pump(*rows, PageRows, changes);
             },
             [](const EDatabaseError& error) { return error; });
     }
