@@ -281,14 +281,15 @@ private slots:
     void stopWhileTheReadWaitsForALock()
     {
         QFETCH(bool, close);
-        constexpr int Rows = 200000;
+        // Enough that the count is in well before the load.
+        constexpr int Rows = 1000000;
         Database db(Backend::SQLite);
         MakeTable(db, Journal::Rollback, Rows);
         const int threads = Threads();
         Load load(db.ConnectionString());
         load.OpenReadingAhead();
         // The count's thread is done, so that only the load's waits for the lock.
-        QVERIFY(WaitFor([&] { return load.query.CountedRows().has_value(); }));
+        QVERIFY(WaitFor([&] { return load.query.CountedRows().has_value() || !load.query.Loading(); }));
         QVERIFY(load.query.Loading());
 
         QSqlQuery lock(db.Connection());
