@@ -7,7 +7,6 @@
 #include "platform/sql/dispatch/RowSources.h"
 #include "support/EditingFixture.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -24,68 +23,27 @@ constexpr int FirstRows = 256;
 constexpr int Batch = 1024;
 constexpr int BatchesAhead = 16;
 
-enum class Journal { Rollback, Wal };
 // How the table's rows are addressed by the pages of a rollback journal.
 enum class Key { RowNumber, PrimaryKey };
 
 // A table t of ids 1..rows with a text, in the given journal.
-void MakeTable(Database& db, Journal journal, int rows, Key key = Key::RowNumber, int textLength = 8)
+void MakeTable(Database& db, Journal journal, int rows, Key key = Key::RowNumber)
 {
     db.Execute(QStringLiteral("pragma journal_mode = %1;\n"
                               "create table t(id integer primary key, v text)%2;\n"
                               "insert into t with recursive n(i) as (select 1 union all select i + 1 from n"
-                              " where i < %3) select i, printf('%.*c', %4, 'v') from n;\n")
+                              " where i < %3) select i, 'v' || i from n;\n")
                    .arg(journal == Journal::Wal ? "wal" : "delete")
                    .arg(key == Key::PrimaryKey ? " without rowid" : "")
-                   .arg(rows)
-                   .arg(textLength));
+                   .arg(rows));
 }
 
-QList<qint64> Range(qint64 first, qint64 last)
+// Lets the window take rows until the load's thread reads ahead.
+void ReadAhead(const TADOQuery& query)
 {
-    QList<qint64> ids;
-    for (qint64 id = first; id <= last; ++id)
-        ids << id;
-    return ids;
+    while (query.RecordCount() <= FirstRows)
+        QApplication::processEvents();
 }
-
-// Threads of this process.
-int Threads()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-// F5 on table t, with the status line the content view shows.
-struct Load {
-    TADOQuery query {QStringLiteral("ADOQuery4")};
-    QLabel status;
-
-    explicit Load(const QString& connectionString)
-    {
-        query.SetConnectionString(connectionString);
-        query.SetIncremental(true);
-        query.SQLAdd(QStringLiteral("select * from t"));
-        BindLoadStatus(query, status);
-    }
-    // Opens, and lets the window take rows until the load's thread reads ahead.
-    void OpenReadingAhead()
-    {
-        query.Open();
-        while (query.RecordCount() <= FirstRows)
-            QApplication::processEvents();
-    }
-    bool Loaded()
-    {
-        return WaitFor([&] { return !query.Loading(); });
-    }
-    QList<qint64> Ids() const
-    {
-        QList<qint64> ids;
-        for (int row = 0; row < query.RecordCount(); ++row)
-            ids << query.Buffer().ValueAt(row, 0).toLongLong();
-        return ids;
-    }
-};
 
 // The rows a read of "select * from t" on a connection of its own gives before it fails, and
 // its error's text; the rows are read in two steps when asked, so that a stream reads the rest
@@ -122,9 +80,6 @@ Read ReadUntilError(const QString& path, bool stream, const std::function<void()
     QSqlDatabase::removeDatabase(name);
     return read;
 }
-
-const QString ChangedNote =
-    QStringLiteral("(другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
 
 } // namespace
 
@@ -171,8 +126,8 @@ private slots:
         Database loaded(Backend::SQLite);
         const auto cut = damaged(loaded);
         TestSupport::ErrorBoxCapture box;
-        Load load(loaded.ConnectionString());
-        load.OpenReadingAhead();
+        SliceLoad load(loaded.ConnectionString(), "t");
+        ReadAhead(load.query);
         cut();
         QVERIFY(load.Loaded());
         QVERIFY(load.query.LoadCut());
@@ -200,8 +155,7 @@ private slots:
         QFETCH(int, rows);
         Database db(Backend::SQLite);
         MakeTable(db, journal, rows);
-        Load load(db.ConnectionString());
-        load.query.Open();
+        SliceLoad load(db.ConnectionString(), "t");
         QVERIFY(load.Loaded());
         QVERIFY(!load.query.LoadCut());
         QCOMPARE(load.Ids(), Range(1, rows));
@@ -236,8 +190,8 @@ private slots:
         Database db(Backend::SQLite);
         MakeTable(db, journal, Rows, key);
         TestSupport::ErrorBoxCapture box;
-        Load load(db.ConnectionString());
-        load.OpenReadingAhead();
+        SliceLoad load(db.ConnectionString(), "t");
+        ReadAhead(load.query);
         QVERIFY(load.query.RecordCount() < Rows - Batch * BatchesAhead);
         if (own) {
             // A row changed among those read, and one added beyond everything.
@@ -286,8 +240,8 @@ private slots:
         Database db(Backend::SQLite);
         MakeTable(db, Journal::Rollback, Rows);
         const int threads = Threads();
-        Load load(db.ConnectionString());
-        load.OpenReadingAhead();
+        SliceLoad load(db.ConnectionString(), "t");
+        ReadAhead(load.query);
         // The count's thread is done, so that only the load's waits for the lock.
         QVERIFY(WaitFor([&] { return load.query.CountedRows().has_value() || !load.query.Loading(); }));
         QVERIFY(load.query.Loading());

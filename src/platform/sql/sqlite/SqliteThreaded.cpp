@@ -75,7 +75,7 @@ public:
             checked_ = threaded_->ChangesTaken();
             // The read's connection counts the user's commits too; the query's own tells only
             // those of other sessions, the read's connection never writing.
-            otherCommitted_ = otherCommitted_ || FirstValue(handle_, "pragma data_version") != handleVersion_;
+            otherCommitted_ = otherCommitted_ || OtherCommitted();
         }
         return more;
     }
@@ -85,6 +85,16 @@ public:
     bool SeesOwnWrites() const override { return rows_->SeesOwnWrites(); }
 
 private:
+    bool OtherCommitted() const
+    {
+        try {
+            return FirstValue(handle_, "pragma data_version") != handleVersion_;
+        } catch (const EDatabaseError&) {
+            // A connection that cannot tell (another session holds the lock) claims no one state.
+            return true;
+        }
+    }
+
     std::unique_ptr<ThreadedRows> Start() const
     {
         return std::make_unique<ThreadedRows>(
