@@ -8,6 +8,7 @@
 #include "platform/widgets/TDataSource.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
@@ -71,5 +72,52 @@ struct LoadWindow {
         return WaitFor([&] { return !query.Loading(); });
     }
 };
+
+const QString ChangedNote =
+    QStringLiteral("(другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
+
+enum class Journal { Rollback, Wal };
+
+// A query that loads incrementally, opened: what opening reads is in, the rest still to come,
+// and a status line as the content view has one.
+struct SliceLoad {
+    TADOQuery query {QStringLiteral("ADOQuery4")};
+    QLabel status;
+
+    SliceLoad(const QString& connectionString, const QString& table)
+    {
+        query.SetConnectionString(connectionString);
+        query.SetIncremental(true);
+        query.SQLAdd(QStringLiteral("select * from ") + table);
+        BindLoadStatus(query, status);
+        query.Open();
+    }
+    bool Loaded()
+    {
+        return WaitFor([&] { return !query.Loading(); });
+    }
+    // The first column of every row shown, in the order shown.
+    QList<qint64> Ids() const
+    {
+        QList<qint64> ids;
+        for (int row = 0; row < query.RecordCount(); ++row)
+            ids << query.Buffer().ValueAt(row, 0).toLongLong();
+        return ids;
+    }
+};
+
+inline QList<qint64> Range(qint64 first, qint64 last)
+{
+    QList<qint64> ids;
+    for (qint64 id = first; id <= last; ++id)
+        ids << id;
+    return ids;
+}
+
+// Threads of this process: a count's or a load's, while it runs, among them.
+inline int Threads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 } // namespace LoadTest

@@ -16,8 +16,6 @@ constexpr int TableRows = 200000;
 // The rows Ctrl+End reads ahead of a load.
 constexpr int AheadRows = 256;
 
-enum class Journal { Rollback, Wal };
-
 // A table of ids 1..TableRows, the id its row number, each with a text.
 void MakeTable(Database& db, Journal journal, const QString& options = {})
 {

@@ -66,10 +66,6 @@ struct BigLoad {
 
 // Rows of a table bigger than what opening reads, so that the load goes on in slices.
 constexpr int SliceRows = 1000;
-const QString ChangedNote =
-    QStringLiteral("(другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)");
-
-enum class Journal { Rollback, Wal };
 
 // What happens to a table while its load runs and once its count is in.
 enum class Change { None, OtherInsertsAhead, OtherDeletesUnread, OwnInsert };
@@ -113,42 +109,6 @@ QString SliceTableSql(const QString& name, Key key = Key::RowNumber, int rows = 
         .arg(group);
 }
 
-// A query that loads incrementally, opened: what opening reads is in, the rest still to come,
-// and a status line as the content view has one.
-struct SliceLoad {
-    TADOQuery query {QStringLiteral("ADOQuery4")};
-    QLabel status;
-
-    SliceLoad(const QString& connectionString, const QString& table)
-    {
-        query.SetConnectionString(connectionString);
-        query.SetIncremental(true);
-        query.SQLAdd(QStringLiteral("select * from ") + table);
-        BindLoadStatus(query, status);
-        query.Open();
-    }
-    bool Loaded()
-    {
-        return WaitFor([&] { return !query.Loading(); });
-    }
-    // The first column of every row shown, in the order shown.
-    QList<qint64> Ids() const
-    {
-        QList<qint64> ids;
-        for (int row = 0; row < query.RecordCount(); ++row)
-            ids << query.Buffer().ValueAt(row, 0).toLongLong();
-        return ids;
-    }
-};
-
-QList<qint64> Range(qint64 first, qint64 last)
-{
-    QList<qint64> ids;
-    for (qint64 id = first; id <= last; ++id)
-        ids << id;
-    return ids;
-}
-
 // Rows of a table whose load runs over many slices, while its count, beside it, is soon in.
 constexpr int CountRows = 200000;
 
@@ -176,12 +136,6 @@ void SlicesUntilCounted(TADOQuery& query)
         QThread::msleep(100);
         QApplication::processEvents();
     }
-}
-
-// Threads of this process: a count's, while it runs, among them.
-int Threads()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 } // namespace

@@ -198,6 +198,8 @@ private:
     // when negative) where the rows read end, and the rows shown ahead were dropped, given
     // way to the load's own from row handedOver on, or not.
     int MovedCurrent(int read, int aheadFrom, int added, std::optional<int> handedOver, bool dropped) const;
+    // Appends up to maxRows rows of the load to the buffer; false once it has no more.
+    bool Take(qsizetype maxRows);
     bool FetchFor(int milliseconds);
     // Takes the count once its thread is done; whether it brought a number.
     bool TakeCount();
@@ -231,6 +233,7 @@ private:
     int ahead_ = 0;                                 // of them, those the views know of
     bool lastFetched_ = false;                      // once a load: the rows read since take their place
     std::optional<int> lastReachedAt_;              // the buffer row where the load reached them
+    qint64 taken_ = 0;                              // rows the load has given
     int gap_ = 0;                                   // rows not read shown before them
     QElapsedTimer announced_;                       // since the views last heard of new rows
     RecordBuffer stored_;                           // the last written row, as read back

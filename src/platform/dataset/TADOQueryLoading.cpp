@@ -20,6 +20,7 @@ constexpr qsizetype LastRows = 256;
 void TADOQuery::StartLoad(QSqlDatabase& db)
 {
     loading_ = ResultLoader::StartStream(db, StatementText(), buffer_);
+    taken_ = 0;
     columns_ = loading_->Columns();
     bool more = false;
     try {
@@ -68,16 +69,27 @@ std::optional<qint64> TADOQuery::CountedRows() const
 
 bool TADOQuery::Fetch(qsizetype maxRows)
 {
-    bool more = loading_->Fetch(buffer_, maxRows);
+    bool more = Take(maxRows);
     // The load that reaches the last rows shown ahead reads through them at once: its own rows
     // then take their places, and the rows shown stay where they are.
-    const std::optional<int> reached = last_.RowCount() > 0 ? loading_->LastReachedAt() : std::nullopt;
-    const qsizetype missing = reached ? *reached + last_.RowCount() - buffer_.RowCount() : 0;
+    const qsizetype missing = lastReachedAt_ ? *lastReachedAt_ + last_.RowCount() - buffer_.RowCount() : 0;
     if (more && missing > 0)
-        more = loading_->Fetch(buffer_, missing);
-    if (reached && !lastReachedAt_)
-        lastReachedAt_ = *reached;
+        more = Take(missing);
     loadSawChanges_ = loadSawChanges_ || loading_->ChangedWhileRead();
+    return more;
+}
+
+bool TADOQuery::Take(qsizetype maxRows)
+{
+    const int before = buffer_.RowCount();
+    const bool more = loading_->Fetch(buffer_, maxRows);
+    const int taken = buffer_.RowCount() - before;
+    // The load tells the place of the first last row among its own rows, which a read ahead
+    // may know before they are taken; the user's inserts and deletes move the buffer's rows.
+    if (last_.RowCount() > 0 && !lastReachedAt_)
+        if (const std::optional<qint64> reached = loading_->LastReachedAt(); reached && *reached < taken_ + taken)
+            lastReachedAt_ = before + int(*reached - taken_);
+    taken_ += taken;
     return more;
 }
 

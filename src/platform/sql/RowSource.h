@@ -40,8 +40,9 @@ public:
     // the state of the database this read reads, for a view that shows the end before the
     // read gets there; false where this read cannot tell its last rows apart.
     virtual bool FetchLast(RecordBuffer&, qsizetype) { return false; }
-    // Once the rows fetched reach the first of those FetchLast gave: the buffer row it went to.
-    virtual std::optional<int> LastReachedAt() const { return std::nullopt; }
+    // Once this read has come to the first of the rows FetchLast gave: its place among the rows
+    // this read gives (0 for the first), which a read ahead may know before Fetch appends it.
+    virtual std::optional<qint64> LastReachedAt() const { return std::nullopt; }
 
     // Every remaining row.
     void FetchAll(RecordBuffer& buffer);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QStringList>
 #include <cmath>
+#include <mutex>
 #include <set>
 #include <span>
 
@@ -100,18 +101,42 @@ QByteArray KeyBytes(std::span<sqlite3_value* const> values)
 }
 
 // Keys the user's own writes gave rows during the load (the grid holds those rows already),
-// told by temporary triggers that call back into this process. A temporary trigger lives in
-// this connection's temp schema only: it fires for the user's writes, never for another
-// client's.
-class OwnKeyTriggers {
+// told on the window's thread and passed over by the pages, which may be read on another.
+class OwnKeys {
 public:
-    OwnKeyTriggers(sqlite3* handle, const TableName& name, const std::vector<KeyColumn>& key)
+    void Note(bool written, const QByteArray& key)
+    {
+        const std::lock_guard lock(mutex_);
+        if (written)
+            keys_.insert(key);
+        else
+            keys_.erase(key);
+    }
+    // Whether the user wrote this key and it was not read since; forgets it.
+    bool Take(std::span<sqlite3_value* const> key)
+    {
+        const std::lock_guard lock(mutex_);
+        return !keys_.empty() && keys_.erase(KeyBytes(key)) > 0;
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<QByteArray> keys_;
+};
+
+// Tells the user's own writes by temporary triggers that call back into this process. A
+// temporary trigger lives in this connection's temp schema only: it fires for the user's
+// writes, never for another client's.
+class OwnKeyTriggers : public OwnWritesWatch {
+public:
+    OwnKeyTriggers(sqlite3* handle, const TableName& name, const std::vector<KeyColumn>& key,
+        std::shared_ptr<OwnKeys> keys)
         : handle_(handle), function_(QStringLiteral("dictview_own_keys_%1").arg(++created_).toUtf8())
     {
         // SQLite owns a share of the keys until it lets go of the function, which it may do
         // later than this object (a trigger that could not be dropped still calls it).
         if (sqlite3_create_function_v2(handle_, function_.constData(), -1, SQLITE_UTF8,
-                new std::shared_ptr<std::set<QByteArray>>(keys_), &Note, nullptr, nullptr, &Release)
+                new std::shared_ptr<OwnKeys>(std::move(keys)), &Note, nullptr, nullptr, &Release)
             != SQLITE_OK)
             throw DatabaseErrors::SqliteError(handle_);
         const auto call = [&](const char* row, Change change) {
@@ -135,7 +160,7 @@ public:
             "rollback to dictview_own_keys; release dictview_own_keys;");
     }
 
-    ~OwnKeyTriggers()
+    ~OwnKeyTriggers() override
     {
         const QString drop = QStringLiteral("drop trigger if exists temp.%1;");
         if (sqlite3_exec(handle_,
@@ -147,10 +172,6 @@ public:
     }
     OwnKeyTriggers(const OwnKeyTriggers&) = delete;
     OwnKeyTriggers& operator=(const OwnKeyTriggers&) = delete;
-
-    bool Any() const { return !keys_->empty(); }
-    // Whether the user wrote this key and it was not read since; forgets it.
-    bool Take(std::span<sqlite3_value* const> key) { return keys_->erase(KeyBytes(key)) > 0; }
 
 private:
     enum Change { Gone = 0, Written = 1 };
@@ -171,21 +192,16 @@ private:
 
     static void Note(sqlite3_context* context, int count, sqlite3_value** values)
     {
-        auto& keys = **static_cast<std::shared_ptr<std::set<QByteArray>>*>(sqlite3_user_data(context));
-        const QByteArray key = KeyBytes({values + 1, std::size_t(count - 1)});
-        if (sqlite3_value_int(values[0]) == Written)
-            keys.insert(key);
-        else
-            keys.erase(key);
+        auto& keys = **static_cast<std::shared_ptr<OwnKeys>*>(sqlite3_user_data(context));
+        keys.Note(sqlite3_value_int(values[0]) == Written, KeyBytes({values + 1, std::size_t(count - 1)}));
     }
 
-    static void Release(void* keys) { delete static_cast<std::shared_ptr<std::set<QByteArray>>*>(keys); }
+    static void Release(void* keys) { delete static_cast<std::shared_ptr<OwnKeys>*>(keys); }
 
     static inline int created_ = 0; // names each load's function and triggers apart on a connection
 
     sqlite3* handle_;
     QByteArray function_;
-    std::shared_ptr<std::set<QByteArray>> keys_ = std::make_shared<std::set<QByteArray>>();
 };
 
 // Pages a table without row numbers by its primary key, compared and ordered with each key
@@ -193,8 +209,9 @@ private:
 // so the user's own writes are told by triggers.
 class KeyPagedRowSource : public PagedRowSource {
 public:
-    KeyPagedRowSource(sqlite3* handle, const TableName& name, const std::vector<KeyColumn>& key)
-        : PagedRowSource(handle), ownKeys_(handle, name, key), keyColumns_(int(key.size()))
+    KeyPagedRowSource(sqlite3* handle, OwnConnection reader, const TableName& name,
+        const std::vector<KeyColumn>& key, std::shared_ptr<OwnKeys> ownKeys)
+        : PagedRowSource(handle, std::move(reader)), ownKeys_(std::move(ownKeys)), keyColumns_(int(key.size()))
     {
         QStringList names, ordered, places;
         for (const KeyColumn& column : key) {
@@ -240,7 +257,7 @@ private:
         return true;
     }
 
-    bool TakeOwnRow() override { return ownKeys_.Any() && ownKeys_.Take(Key()); }
+    bool TakeOwnRow() override { return ownKeys_->Take(Key()); }
 
     // The current row's key, as the statement gives it ahead of the table's columns.
     std::vector<sqlite3_value*> Key() const
@@ -255,7 +272,7 @@ private:
         void operator()(sqlite3_value* value) const { sqlite3_value_free(value); }
     };
 
-    OwnKeyTriggers ownKeys_;
+    std::shared_ptr<OwnKeys> ownKeys_;
     int keyColumns_;
     QString afterPlace_; // the statement of every page but the first, until it is prepared
     std::vector<std::unique_ptr<sqlite3_value, Free>> place_; // the key of the last row read
@@ -263,12 +280,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<RowSource> OpenKeyPaged(sqlite3* handle, const TableName& name)
+Pager OpenKeyPager(sqlite3* handle, const TableName& name, OwnConnection reader)
 {
     const std::vector<KeyColumn> key = PrimaryKey(handle, name);
     if (key.empty())
-        return nullptr;
-    return std::make_unique<KeyPagedRowSource>(handle, name, key);
+        return {};
+    auto ownKeys = std::make_shared<OwnKeys>();
+    auto rows = std::make_unique<KeyPagedRowSource>(handle, std::move(reader), name, key, ownKeys);
+    return {std::move(rows), std::make_unique<OwnKeyTriggers>(handle, name, key, std::move(ownKeys))};
 }
 
 } // namespace SqliteReads

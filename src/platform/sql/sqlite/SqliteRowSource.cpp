@@ -55,9 +55,12 @@ std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)
             return snapshot;
     if (auto snapshot = OpenSnapshot(handle, table ? QStringLiteral("select * from ") + table->Quoted() : sql))
         return snapshot;
-    if (table)
+    if (table) {
+        if (auto paged = OpenPagedOnThread(handle, *table))
+            return paged;
         if (auto paged = OpenPaged(handle, *table))
             return paged;
+    }
     // Any other query with a rollback journal holds its read, and so SQLite's shared lock,
     // until its last row is in.
     return Execute(db, sql, {});

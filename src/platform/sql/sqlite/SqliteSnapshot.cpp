@@ -2,6 +2,7 @@
 
 #include "platform/sql/sqlite/SqliteDecode.h"
 #include "platform/sql/sqlite/SqliteStatement.h"
+#include "platform/sql/sqlite/SqliteThreaded.h"
 
 namespace SqliteReads {
 
@@ -36,6 +37,8 @@ public:
         }
     }
 
+    sqlite3* Connection() const { return connection_.get(); }
+
     bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override { return rows_->Fetch(buffer, maxRows); }
     qint64 AffectedRows() const override { return rows_->AffectedRows(); }
 
@@ -44,11 +47,10 @@ public:
     {
         if (!table_)
             return false;
-        if (const std::optional<sqlite3_int64> first = ReadLastRows(connection_.get(), *table_, buffer, maxRows))
-            rows_->WatchFor(*first);
-        return true;
+        const std::optional<sqlite3_int64> first = ReadLastRows(connection_.get(), *table_, buffer, maxRows);
+        return first && rows_->WatchFor(*first);
     }
-    std::optional<int> LastReachedAt() const override { return rows_->ReachedAt(); }
+    std::optional<qint64> LastReachedAt() const override { return rows_->ReachedAt(); }
 
 private:
     SnapshotRowSource(OwnConnection connection, std::unique_ptr<StatementSource> rows,
@@ -63,6 +65,15 @@ private:
     std::optional<NumberedTable> table_;
 };
 
+// The snapshot's rows read on a thread of their own once the first are in.
+std::unique_ptr<RowSource> OnThread(std::unique_ptr<SnapshotRowSource> snapshot, sqlite3* handle)
+{
+    if (!snapshot)
+        return nullptr;
+    sqlite3* reader = snapshot->Connection();
+    return ReadOnThread(std::move(snapshot), reader, handle, {}, nullptr);
+}
+
 } // namespace
 
 void CloseConnection::operator()(sqlite3* handle) const
@@ -76,7 +87,8 @@ OwnConnection OpenReadOnly(sqlite3* handle)
     if (!file || !*file)
         return nullptr;
     sqlite3* own = nullptr;
-    const int rc = sqlite3_open_v2(file, &own, SQLITE_OPEN_READONLY, nullptr);
+    // Serialized: a load's thread steps one statement while the window may run another on it.
+    const int rc = sqlite3_open_v2(file, &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
     OwnConnection connection(own);
     if (rc != SQLITE_OK)
         return nullptr;
@@ -87,12 +99,12 @@ OwnConnection OpenReadOnly(sqlite3* handle)
 
 std::unique_ptr<RowSource> OpenSnapshot(sqlite3* handle, const QString& sql)
 {
-    return SnapshotRowSource::Open(handle, sql, std::nullopt);
+    return OnThread(SnapshotRowSource::Open(handle, sql, std::nullopt), handle);
 }
 
 std::unique_ptr<RowSource> OpenSnapshot(sqlite3* handle, const NumberedTable& table)
 {
-    return SnapshotRowSource::Open(handle, {}, table);
+    return OnThread(SnapshotRowSource::Open(handle, {}, table), handle);
 }
 
 } // namespace SqliteReads

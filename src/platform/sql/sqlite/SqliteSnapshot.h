@@ -20,7 +20,7 @@ using OwnConnection = std::unique_ptr<sqlite3, CloseConnection>;
 OwnConnection OpenReadOnly(sqlite3* handle);
 
 // One statement read on a read-only connection of the load's own, in one read transaction held
-// for the whole load; null when the database is not in WAL mode or the statement does not run
+// for the whole load, on a thread of the load's own once its first rows are in; null when the database is not in WAL mode or the statement does not run
 // on a fresh connection (a temporary or attached table).
 std::unique_ptr<RowSource> OpenSnapshot(sqlite3* handle, const QString& sql);
 // A whole table so, in the order of its row number; it can read the table's last rows ahead

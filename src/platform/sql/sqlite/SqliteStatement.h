@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QVariantList>
+#include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -69,10 +71,22 @@ public:
     qint64 AffectedRows() const override { return affected_; }
     // SQLite steps on through the table as it stands, the connection's own writes included.
     bool SeesOwnWrites() const override { return true; }
-    // For a read whose first column is the row number: notes the buffer row that the first
-    // row appended from row number from on goes to.
-    void WatchFor(sqlite3_int64 from) { watched_ = from; }
-    std::optional<int> ReachedAt() const { return reachedAt_; }
+    // For a read by row number (NumberRows): from now on notes the place, among the rows this
+    // read appends, of the first one from row number from on; false when the read is past
+    // from already, as a read ahead of the window may be. The read may step on another thread.
+    bool WatchFor(sqlite3_int64 from)
+    {
+        watched_.store(from);
+        watching_.store(true);
+        // Sequentially consistent on both sides: either the read sees the watch before it
+        // appends the row from on, or this sees that row's number.
+        return lastNumber_.load() < from;
+    }
+    std::optional<qint64> ReachedAt() const
+    {
+        const qint64 at = reachedAt_.load();
+        return at < 0 ? std::nullopt : std::optional<qint64>(at);
+    }
 
 protected:
     explicit StatementSource(sqlite3* handle) : handle_(handle) { }
@@ -111,10 +125,18 @@ protected:
         return rc == SQLITE_ROW;
     }
 
+    // The first column is the row number, by which WatchFor finds its row.
+    void NumberRows() { numbered_ = true; }
+
     void AppendRow(RecordBuffer& buffer)
     {
-        if (watched_ && !reachedAt_ && sqlite3_column_int64(stmt(), 0) >= *watched_)
-            reachedAt_ = buffer.RowCount();
+        if (numbered_) {
+            const sqlite3_int64 number = sqlite3_column_int64(stmt(), 0);
+            lastNumber_.store(number);
+            if (watching_.load() && reachedAt_.load() < 0 && number >= watched_.load())
+                reachedAt_.store(appended_);
+        }
+        ++appended_;
         for (int i = first_; i < first_ + int(columns_.size()); ++i)
             AppendValue(buffer, i);
     }
@@ -173,8 +195,12 @@ private:
     std::unique_ptr<sqlite3_stmt, Finalize> statement_; // finalized also when the constructor fails
     int first_ = 0;
     qint64 affected_ = 0;
-    std::optional<sqlite3_int64> watched_;
-    std::optional<int> reachedAt_;
+    bool numbered_ = false;
+    qint64 appended_ = 0; // rows this read appended, in every buffer it was given
+    std::atomic<sqlite3_int64> lastNumber_ {std::numeric_limits<sqlite3_int64>::min()};
+    std::atomic<bool> watching_ {false};
+    std::atomic<sqlite3_int64> watched_ {0};
+    std::atomic<qint64> reachedAt_ {-1};
 };
 
 // A whole table in the order of its row number, which the first column holds.
@@ -184,6 +210,7 @@ public:
     {
         Prepare(QStringLiteral("select %1, * from %2 order by %1").arg(table.rowNumber, table.name.Quoted()));
         Describe(1);
+        NumberRows();
     }
 };
 
