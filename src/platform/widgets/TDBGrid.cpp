@@ -471,11 +471,32 @@ void TDBGrid::startNewResult()
     columnAnchor_ = -1;
     if (QWidget* editor = indexWidget(currentIndex()))
         closeCellEditor(editor, EditorText::Discard);
-    if (selection_)
-        selection_->clear();
     rowBar_->setValue(0);
     horizontalScrollBar()->setValue(0);
-    LayoutChanged();
+    applyColumnWidths();
+    selectFirstCell();
+}
+
+void TDBGrid::selectFirstCell()
+{
+    if (!selection_)
+        return;
+    TADOQuery* query = DataSet();
+    const QModelIndex first = query && query->Active() ? window_->FromSource(query->CurrentRow(), 0) : QModelIndex();
+    if (!first.isValid()) {
+        selection_->clear();
+        return;
+    }
+    // The grid is scrolled to the top left already: scrolling to the cell, or clearing the
+    // selection before selecting it, would lay the view out at once rather than at its next
+    // paint. The cell stays current when the last result left it there.
+    QScopedValueRollback guard(syncing_, true);
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    selection_->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    setAutoScroll(scrolls);
+    selection_->SelectBlocks({CellBlock::Spanning(window_->Top() + first.row(), 0, window_->Top() + first.row(), 0)},
+        QItemSelectionModel::ClearAndSelect);
 }
 
 void TDBGrid::LayoutChanged()

@@ -123,6 +123,8 @@ private:
     void cancelOnExit();
     void applyColumnWidths();
     void startNewResult();
+    // Makes the new result's current row, in its first column, the current and only selected cell.
+    void selectFirstCell();
     void selectColumns(int column);
     void followCurrentRow(int row);
     void onSectionMoved(int logical, int oldVisual, int newVisual);

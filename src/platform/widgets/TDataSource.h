@@ -3,6 +3,7 @@
 #include "platform/widgets/RowMarks.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
 class TADOQuery;
 
@@ -48,11 +49,14 @@ private:
     void markRow(int row);
 
     void takeShape();
+    // The titles of the query's fields; none while it is closed.
+    QStringList titles() const;
     bool holds(const QModelIndex& index) const;
 
     TADOQuery* query_ = nullptr;
     int rows_ = 0;
     int columns_ = 0;
     int markedRow_ = -1;
+    QStringList titles_; // the columns the views were last told of
     RowMarks marks_;
 };

@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/sql/DatabaseErrors.h"
 #include "platform/sql/RowSource.h"
+#include "platform/sql/sqlite/SqlitePrepared.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -42,6 +43,12 @@ public:
             Bind(i + 1, values[i]);
         Describe(0);
     }
+    // A statement kept on its connection from run to run (SqlitePrepared::Take).
+    StatementSource(sqlite3* handle, SqlitePrepared::Lease statement) : handle_(handle), statement_(std::move(statement))
+    {
+        Check();
+        Describe(0);
+    }
 
     bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override
     {
@@ -71,12 +78,20 @@ protected:
     {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt* prepared = nullptr;
-        const int rc = sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &prepared, nullptr);
-        statement_.reset(prepared);
-        if (rc != SQLITE_OK)
+        sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &prepared, nullptr);
+        statement_ = SqlitePrepared::Lease::Alone(prepared);
+        Check();
+    }
+
+    // A statement that did not prepare fails with SQLite's error; a text of only a comment
+    // prepares to no statement at all.
+    void Check() const
+    {
+        if (stmt())
+            return;
+        if (sqlite3_errcode(handle_) != SQLITE_OK)
             Fail();
-        if (!stmt()) // only a comment
-            throw EDatabaseError(QCoreApplication::translate("Sql", "No SQL statement to run"));
+        throw EDatabaseError(QCoreApplication::translate("Sql", "No SQL statement to run"));
     }
 
     // The result's columns from first on (those before are the source's own).
@@ -152,11 +167,7 @@ private:
         }
     }
 
-    struct Finalize {
-        void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-    };
-
-    std::unique_ptr<sqlite3_stmt, Finalize> statement_; // finalized also when the constructor fails
+    SqlitePrepared::Lease statement_; // given back also when the constructor fails
     int first_ = 0;
     qint64 affected_ = 0;
 };
