@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <memory>
 #include <sqlite3.h>
+#include <utility>
 
 // The statement reader that every SQLite row source is built on, and what they share.
 namespace SqliteReads {
@@ -43,10 +44,14 @@ public:
             Bind(i + 1, values[i]);
         Describe(0);
     }
-    // A statement kept on its connection from run to run (SqlitePrepared::Take).
+    // A statement kept on its connection from run to run (SqlitePrepared::Take). Its first
+    // step comes before its columns are read: a statement prepared before another session
+    // changed the schema is prepared again by that step, and "*" may then stand for other
+    // columns.
     StatementSource(sqlite3* handle, SqlitePrepared::Lease statement) : handle_(handle), statement_(std::move(statement))
     {
         Check();
+        firstStep_ = Run();
         Describe(0);
     }
 
@@ -106,11 +111,8 @@ protected:
     // Moves to the next row; false, and done, at the end.
     bool Step()
     {
-        const int rc = sqlite3_step(stmt());
-        if (rc == SQLITE_DONE)
-            done_ = true;
-        else if (rc != SQLITE_ROW)
-            Fail();
+        const int rc = firstStep_ ? std::exchange(firstStep_, 0) : Run();
+        done_ = rc == SQLITE_DONE;
         return rc == SQLITE_ROW;
     }
 
@@ -125,6 +127,15 @@ protected:
     bool done_ = false;
 
 private:
+    // SQLITE_ROW or SQLITE_DONE.
+    int Run() const
+    {
+        const int rc = sqlite3_step(stmt());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            Fail();
+        return rc;
+    }
+
     void Bind(int index, const QVariant& value)
     {
         int rc;
@@ -169,6 +180,7 @@ private:
 
     SqlitePrepared::Lease statement_; // given back also when the constructor fails
     int first_ = 0;
+    int firstStep_ = 0; // taken before the columns were read, not yet handed out
     qint64 affected_ = 0;
 };
 
