@@ -130,7 +130,13 @@ void TDBGrid::SetDataSource(TDataSource* source)
     });
     // Rows heard of move the row bar's range only: the view's rows are the window's.
     connect(source, &QAbstractItemModel::rowsInserted, this, &TDBGrid::updateRowRange);
-    connect(source, &QAbstractItemModel::rowsRemoved, this, &TDBGrid::updateRowRange);
+    // Rows going away move the view's current cell by Qt's rule; the query puts its own current
+    // row in their place (a new result its first), and the view follows that, never the reverse.
+    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { sourceRemoving_ = true; });
+    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] {
+        sourceRemoving_ = false;
+        updateRowRange();
+    });
     connect(source, &QAbstractItemModel::modelReset, this, &TDBGrid::updateRowRange);
     TADOQuery* query = source->DataSet();
     connect(query, &TADOQuery::ActiveChanged, this, &TDBGrid::startNewResult);
@@ -532,7 +538,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         return;
     const int row = window_->Top() + current.row();
     GridAccessible::NotifyCurrentCell(*this, row, current.column());
-    if (syncing_)
+    if (syncing_ || sourceRemoving_)
         return;
     TADOQuery* query = DataSet();
     if (!query || !query->Active() || row == query->CurrentRow())

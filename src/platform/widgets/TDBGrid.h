@@ -150,6 +150,7 @@ private:
     int columnAnchor_ = -1;         // the column title clicked without Shift, where Shift+click extends from
     bool pressedOnCurrent_ = false; // the last click in the cells was on the current cell
     bool syncing_ = false;
+    bool sourceRemoving_ = false; // the result's rows are going away
     bool forwardingKey_ = false; // the key that opens an editor, already seen by the hook
 };
 
