@@ -344,10 +344,15 @@ void TDBGrid::mirrorCurrentCell()
     const QModelIndex wanted = window_->FromSource(query->CurrentRow(), column);
     if (!wanted.isValid() || currentIndex() == wanted)
         return;
+    setCurrentInPlace(wanted);
+}
+
+void TDBGrid::setCurrentInPlace(const QModelIndex& index)
+{
     QScopedValueRollback guard(syncing_, true);
     const bool scrolls = hasAutoScroll();
     setAutoScroll(false);
-    selection_->setCurrentIndex(wanted, QItemSelectionModel::NoUpdate);
+    selection_->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     setAutoScroll(scrolls);
 }
 
@@ -496,13 +501,8 @@ void TDBGrid::selectFirstCell()
     // The grid is scrolled to the top left already: scrolling to the cell, or clearing the
     // selection before selecting it, would lay the view out at once rather than at its next
     // paint. The cell stays current when the last result left it there.
-    QScopedValueRollback guard(syncing_, true);
-    const bool scrolls = hasAutoScroll();
-    setAutoScroll(false);
-    selection_->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-    setAutoScroll(scrolls);
-    selection_->SelectBlocks({CellBlock::Spanning(window_->Top() + first.row(), 0, window_->Top() + first.row(), 0)},
-        QItemSelectionModel::ClearAndSelect);
+    setCurrentInPlace(first);
+    selection_->select(first, QItemSelectionModel::ClearAndSelect);
 }
 
 void TDBGrid::LayoutChanged()

@@ -138,6 +138,8 @@ private:
     void ensureRowVisible(int row);
     void bringCurrentIntoView();
     void mirrorCurrentCell();
+    // Makes a cell of the window current where it stands: no scrolling, the query not moved.
+    void setCurrentInPlace(const QModelIndex& index);
     // The first column shown from a visual position on, in steps of one either way; -1 for none.
     int shownColumn(int visual, int step) const;
 

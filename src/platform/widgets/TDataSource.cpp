@@ -153,8 +153,7 @@ void TDataSource::onActiveChanged()
         return;
     }
     // Another result under the same titles: the views hear of rows gone or added at the end
-    // and of new values, never of a new shape, so they keep their layout, and the rows they
-    // keep keep their current cell and selection.
+    // and of new values, never of a new shape, so they keep their layout.
     const int rows = query_->RecordCount();
     if (rows < rows_) {
         beginRemoveRows({}, rows, rows_ - 1);

@@ -3,6 +3,7 @@
 #include "platform/sql/Connections.h"
 
 #include <QHash>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -65,8 +66,9 @@ Shape TrailingNumberTakenOut(const QString& sql)
         --before;
     bool ok = false;
     const qint64 number = QStringView(sql).mid(start, end - start).toLongLong(&ok);
-    // Past 64 bits the literal is SQLite's REAL, which a bound integer is not.
-    if (before == 0 || sql[before - 1] != u'=' || !ok)
+    // Past 64 bits the literal is SQLite's REAL, which a bound integer is not; so is the
+    // smallest 64-bit number, read as minus a literal one past the largest.
+    if (before == 0 || sql[before - 1] != u'=' || !ok || number == std::numeric_limits<qint64>::min())
         return {sql, std::nullopt};
     return {sql.left(start) + u'?' + sql.mid(end), number};
 }
