@@ -4,9 +4,9 @@
 #include <sqlite3.h>
 
 // Statements kept prepared on a named connection from one run to the next. SQLite's parse
-// and plan of a statement cost as much as its run on a small result, and the structure view
-// runs the same two statements for one format number after another: a statement that ends
-// in "= <integer>" is kept with the number as a parameter, bound anew on each run. A kept
+// and plan of a statement cost as much as its run on a small result, and a dictionary is read
+// by the same statements for one number after another: a statement that ends in
+// "= <integer>" is kept with the number as a parameter, bound anew on each run. A kept
 // statement goes before its connection closes; a change of the schema makes SQLite prepare
 // it again by itself.
 namespace SqlitePrepared {
