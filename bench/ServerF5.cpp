@@ -140,7 +140,7 @@ void MeasureF5(const char* name, const QString& database, const QString& user, c
         Bench::Program program(database, user, password);
         program.SelectTable(BenchDictionary::ContentTable);
         ours.push_back(program.F5());
-        const int loaded = program.Form().ADOQuery4->RecordCount();
+        const int loaded = program.Form().ADOQuery4->RowsRead();
         program.Form().ADOQuery4->Close();
         size_t pulled = 0;
         base.push_back(Bench::Milliseconds([&] { pulled = floor(); }));

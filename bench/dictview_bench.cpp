@@ -28,6 +28,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -354,7 +355,7 @@ void MeasureFreeze(const char* name, const QStringList& child, double bound, int
 // Ctrl+End until the table's last row is painted, while the rows load and after.
 void MeasureJump(const QString& path, const QString& table, int rows)
 {
-    const ChildResult c = Child({QStringLiteral("jump"), path, table, QString::number(rows)});
+    const ChildResult c = Child({QStringLiteral("jump"), path, table});
     auto figure = [&](int i) {
         if (c.Value(i) == NotPainted && i < c.figures.size())
             return QStringLiteral("not painted in %1 s").arg(JumpPatienceMilliseconds / 1000);
@@ -558,7 +559,7 @@ void PrintLongestFreeze(Program& program, bool paging)
     // The figures as they stand, for a parent that stops this child on the way.
     QTimer progress;
     QObject::connect(&progress, &QTimer::timeout,
-                     [&] { print(double(load.elapsed()), f.ADOQuery4->RecordCount()); });
+                     [&] { print(double(load.elapsed()), f.ADOQuery4->RowsRead()); });
     QTimer::singleShot(0, [&] {
         load.start();
         program.Key(116);
@@ -572,7 +573,7 @@ void PrintLongestFreeze(Program& program, bool paging)
     });
     Bench::RunUntil([&] { return load.isValid() && program.Loaded(); });
     const double loaded = double(load.elapsed());
-    const int rows = f.ADOQuery4->RecordCount();
+    const int rows = f.ADOQuery4->RowsRead();
     progress.stop();
     if (paging) {
         phase = Paging;
@@ -584,19 +585,56 @@ void PrintLongestFreeze(Program& program, bool paging)
     print(loaded, rows);
 }
 
+// The values of a SQLite table's last row by row number, read on a connection of their own.
+QVariantList LastRowValues(const QString& path, const QString& table)
+{
+    QVariantList values;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("last-row"));
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery query(QStringLiteral("select * from %1 order by rowid desc limit 1").arg(table), db);
+        if (query.next())
+            for (int i = 0; i < query.record().count(); ++i)
+                values << query.value(i);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("last-row"));
+    return values;
+}
+
+// Whether the query's current row shows values: a real as a number (its shortest text),
+// anything else as its text.
+bool CurrentRowShows(const TADOQuery& query, const QVariantList& values)
+{
+    if (values.isEmpty() || query.FieldCount() != values.size())
+        return false;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString shown = query.Fields(i)->AsString();
+        const QVariant& value = values[i];
+        if (value.typeId() == QMetaType::Double ? shown.toDouble() != value.toDouble()
+                                                : shown != value.toString())
+            return false;
+    }
+    return true;
+}
+
 // Ctrl+End on the content grid until the table's last row is current and painted: once
-// while the rows load (after the first are painted), once after. Prints both, each
-// NotPainted when it took longer than JumpPatienceMilliseconds, the first LoadEnded when the
-// load was over before the jump.
-void PrintJump(Program& program, int rows)
+// while the rows load (after the first are painted), once after. The last row is known by
+// its values, read once before; it is the last row shown. Prints both, each NotPainted when
+// it took longer than JumpPatienceMilliseconds, the first LoadEnded when the load was over
+// before the jump.
+void PrintJump(Program& program, const QString& path, const QString& table)
 {
     TMainForm& f = program.Form();
     QWidget* viewport = f.DBGrid4->viewport();
+    const QVariantList last = LastRowValues(path, table);
     auto jump = [&] {
         QElapsedTimer start;
         start.start();
         PressKey(f, Qt::Key_End, Qt::ControlModifier);
-        return UntilPainted(start, viewport, [&] { return f.ADOQuery4->RecNo() == rows; },
+        const TADOQuery& query = *f.ADOQuery4;
+        return UntilPainted(start, viewport,
+                            [&] { return query.RecNo() == query.RecordCount() && CurrentRowShows(query, last); },
                             JumpPatienceMilliseconds);
     };
     QElapsedTimer start;
@@ -683,7 +721,7 @@ int RunChild(const QStringList& arguments)
         QApplication::processEvents();
         PrintLongestFreeze(program, false);
     } else if (kind == QLatin1String("jump")) {
-        PrintJump(program, arguments.value(3).toInt());
+        PrintJump(program, database, table);
     } else if (kind == QLatin1String("memory")) {
         const double before = Resident().first;
         program.F5();

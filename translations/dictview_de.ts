@@ -24,6 +24,10 @@
         <translation>Zeilen: %1</translation>
     </message>
     <message>
+        <source>Строка ещё не прочитана</source>
+        <translation>Zeile noch nicht gelesen</translation>
+    </message>
+    <message>
         <source> (другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)</source>
         <translation> (ein anderer Client hat die Datenbank während des Ladens geändert: Zeilen können doppelt vorkommen oder fehlen)</translation>
     </message>
@@ -85,6 +89,10 @@
     <message>
         <source>%1: Cannot modify a read-only dataset</source>
         <translation>%1: Eine schreibgeschützte Datenmenge kann nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>%1: The row is not read yet: it is shown ahead of the load and can be changed once the load has read it</source>
+        <translation>%1: Die Zeile ist noch nicht gelesen: Sie wird vor dem Laden gezeigt und kann geändert werden, sobald das Laden sie gelesen hat</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a valid integer value</source>

@@ -24,6 +24,10 @@
         <translation>Lignes : %1</translation>
     </message>
     <message>
+        <source>Строка ещё не прочитана</source>
+        <translation>Ligne pas encore lue</translation>
+    </message>
+    <message>
         <source> (другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)</source>
         <translation> (un autre client a modifié la base pendant le chargement : des lignes peuvent être répétées ou manquer)</translation>
     </message>
@@ -85,6 +89,10 @@
     <message>
         <source>%1: Cannot modify a read-only dataset</source>
         <translation>%1 : Impossible de modifier un ensemble de données en lecture seule</translation>
+    </message>
+    <message>
+        <source>%1: The row is not read yet: it is shown ahead of the load and can be changed once the load has read it</source>
+        <translation>%1 : La ligne n’est pas encore lue : elle est affichée avant le chargement et pourra être modifiée une fois que le chargement l’aura lue</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a valid integer value</source>

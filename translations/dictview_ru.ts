@@ -24,6 +24,10 @@
         <translation>Строк: %1</translation>
     </message>
     <message>
+        <source>Строка ещё не прочитана</source>
+        <translation>Строка ещё не прочитана</translation>
+    </message>
+    <message>
         <source> (другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)</source>
         <translation> (другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)</translation>
     </message>
@@ -85,6 +89,10 @@
     <message>
         <source>%1: Cannot modify a read-only dataset</source>
         <translation>%1: Нельзя изменить набор данных только для чтения</translation>
+    </message>
+    <message>
+        <source>%1: The row is not read yet: it is shown ahead of the load and can be changed once the load has read it</source>
+        <translation>%1: Строка ещё не прочитана: она показана раньше загрузки и может быть изменена, когда загрузка её прочтёт</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a valid integer value</source>

@@ -24,6 +24,10 @@
         <translation>Рядків: %1</translation>
     </message>
     <message>
+        <source>Строка ещё не прочитана</source>
+        <translation>Рядок ще не прочитано</translation>
+    </message>
+    <message>
         <source> (другой клиент менял базу во время загрузки: строки могут повторяться или отсутствовать)</source>
         <translation> (інший клієнт змінював базу під час завантаження: рядки можуть повторюватися або бути відсутніми)</translation>
     </message>
@@ -85,6 +89,10 @@
     <message>
         <source>%1: Cannot modify a read-only dataset</source>
         <translation>%1: Не можна змінити набір даних лише для читання</translation>
+    </message>
+    <message>
+        <source>%1: The row is not read yet: it is shown ahead of the load and can be changed once the load has read it</source>
+        <translation>%1: Рядок ще не прочитано: його показано раніше за завантаження, і його можна змінити, коли завантаження його прочитає</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a valid integer value</source>

@@ -10,7 +10,7 @@ namespace {
 QString StatusText(const TADOQuery& query)
 {
     const bool changed = query.LoadSawChanges();
-    const int read = query.RecordCount();
+    const int read = query.RowsRead();
     QString count;
     if (const std::optional<qint64> counted = query.CountedRows())
         count = QCoreApplication::translate("Browse", "Загружено строк: %1 из %2…").arg(read).arg(*counted);

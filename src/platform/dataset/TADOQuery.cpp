@@ -79,6 +79,7 @@ void TADOQuery::Open()
     loadSawChanges_ = false;
     counted_.reset();
     countUnsure_ = false;
+    ForgetLastRows();
     Connections::RunReconnectingOnce(ConnectionName(), connectionString_, [this](QSqlDatabase& db) {
         if (!incremental_) {
             columns_ = ResultLoader::Load(db, StatementText(), buffer_);
@@ -116,6 +117,7 @@ void TADOQuery::Close()
     fields_.clear();
     columns_.clear();
     buffer_.Reset(0);
+    ForgetLastRows();
     rows_ = 0;
     current_ = -1;
     NotifyActiveChanged();
@@ -162,7 +164,25 @@ void TADOQuery::MoveField(int from, int to)
 int TADOQuery::RecordCount() const
 {
     CheckActive();
-    return rows_;
+    return rows_ + gap_ + ahead_;
+}
+
+void TADOQuery::ForgetLastRows()
+{
+    last_.Reset(0);
+    ahead_ = 0;
+    gap_ = 0;
+    lastFetched_ = false;
+    lastReachedAt_.reset();
+}
+
+TADOQuery::RowPlace TADOQuery::PlaceOf(int row) const
+{
+    if (row < rows_)
+        return {&buffer_, row};
+    if (row < rows_ + gap_)
+        return {nullptr, -1};
+    return {&last_, row - rows_ - gap_};
 }
 
 int TADOQuery::RecNo() const
@@ -210,7 +230,7 @@ void TADOQuery::SetRecNo(int recNo)
     if (state_ == TDataSetState::dsInsert && !Modified() && row > current_)
         --row;
     CheckBrowseMode();
-    if (row >= 0 && row < rows_)
+    if (row >= 0 && row < RecordCount())
         SetCurrent(row);
 }
 
@@ -228,7 +248,7 @@ bool TADOQuery::FindFirst()
 {
     CheckActive();
     CheckBrowseMode();
-    if (rows_ == 0)
+    if (RecordCount() == 0)
         return false;
     SetCurrent(0);
     return true;
@@ -238,7 +258,7 @@ bool TADOQuery::FindNext()
 {
     CheckActive();
     CheckBrowseMode();
-    if (current_ + 1 >= rows_)
+    if (current_ + 1 >= RecordCount())
         return false;
     SetCurrent(current_ + 1);
     return true;
@@ -275,5 +295,6 @@ QString TADOQuery::DisplayText(int row, int column) const
 {
     if (const QVariant* edited = EditedValue(row, column))
         return edited->toString();
-    return buffer_.DisplayText(row, column);
+    const RowPlace place = PlaceOf(row);
+    return place.buffer ? place.buffer->DisplayText(place.row, column) : QString();
 }

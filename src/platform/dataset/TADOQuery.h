@@ -92,14 +92,25 @@ public:
     TField* FindField(const QString& name) const;     // nullptr when there is none
     void MoveField(int from, int to);
 
-    // The rows loaded and shown; while a load runs, a few more may be in that the views have
-    // yet to hear of.
+    // The rows shown: those read, then, while the last rows are shown ahead of the load (Last),
+    // the rows not read yet and those last rows. While a load runs, a few more rows may be read
+    // that the views have yet to hear of.
     int RecordCount() const;
+    // The rows read and shown.
+    int RowsRead() const { return rows_; }
+    // Whether a row shown is one the load has not read yet: it has no values to show.
+    bool RowUnread(int row) const { return row >= rows_ && row < rows_ + gap_; }
+    // Whether a row shown holds values that can be edited: one read, not one shown ahead.
+    bool RowEditable(int row) const { return row >= 0 && row < rows_; }
     int RecNo() const;               // 1-based current row, 0 when there is none
     void SetRecNo(int recNo);
     bool IsEmpty() const { return RecordCount() == 0; }
     void First();
     void Next();
+    // The last row. While a whole table loads by its row number on SQLite, its last rows are
+    // read at once and shown ahead of the load, read-only, until the load reaches them; any
+    // other load shows its last row read.
+    void Last();
     bool FindFirst();
     bool FindNext();
 
@@ -127,13 +138,18 @@ signals:
     void RowInserted(int row);
     void RowRemoving(int row);
     void RowRemoved(int row);
-    void RowsAppended(int first, int last); // loaded after the query opened
+    // Rows shown after the query opened, inserted at first: appended, or, with the last rows
+    // shown ahead of the load, before the rows not read yet.
+    void RowsAppended(int first, int last);
+    void RowsDropped(int first, int last);  // rows not read yet, or shown ahead, no longer shown
+    void RowsLoaded(int first, int last);   // rows shown as not read yet that now hold their values
     void LoadingChanged();                  // a load began, advanced or ended
 
 private:
     friend class TField;
     void CheckActive() const;
     void CheckNotEmpty() const;
+    void CheckRowEditable() const;
     void CheckUpdatable() const;
     void SetCurrent(int row);
     void NotifyCurrentRow();
@@ -163,8 +179,25 @@ private:
     void FinishLoad();
     // Ends the load without a word to the views.
     void DropLoad();
-    // Tells the views of the rows loaded since they last heard.
+    // Tells the views of the rows loaded since they last heard, and of the rows shown ahead
+    // of the load given way to the load's own.
     void AnnounceRows();
+    // Rows shown between the rows read and the last rows shown ahead: as many as a count that
+    // holds tells, else one that stands for them all.
+    int GapRows() const;
+    // Where a row's values are: among the rows read or those shown ahead; null for a row not
+    // read yet.
+    struct RowPlace {
+        const RecordBuffer* buffer;
+        int row;
+    };
+    RowPlace PlaceOf(int row) const;
+    void ForgetLastRows();
+    // Where the current row, one not read or shown ahead, goes as the rows shown change: rows
+    // were read from read on, the rows shown ahead began at aheadFrom, added rows came (went
+    // when negative) where the rows read end, and the rows shown ahead were dropped, given
+    // way to the load's own from row handedOver on, or not.
+    int MovedCurrent(int read, int aheadFrom, int added, std::optional<int> handedOver, bool dropped) const;
     bool FetchFor(int milliseconds);
     // Takes the count once its thread is done; whether it brought a number.
     bool TakeCount();
@@ -193,7 +226,12 @@ private:
     std::unique_ptr<BackgroundCount> counting_;   // while the count runs beside the load
     std::optional<qint64> counted_;
     bool countUnsure_ = false;                      // the user wrote a row while the count ran
-    int rows_ = 0;                                  // rows the views know of: all, once loaded
+    int rows_ = 0;                                  // rows read that the views know of: all, once loaded
+    RecordBuffer last_;                             // the result's last rows, shown ahead of the load
+    int ahead_ = 0;                                 // of them, those the views know of
+    bool lastFetched_ = false;                      // once a load: the rows read since take their place
+    std::optional<int> lastReachedAt_;              // the buffer row where the load reached them
+    int gap_ = 0;                                   // rows not read shown before them
     QElapsedTimer announced_;                       // since the views last heard of new rows
     RecordBuffer stored_;                           // the last written row, as read back
     std::vector<std::unique_ptr<TField>> fields_;

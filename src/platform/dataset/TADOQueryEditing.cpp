@@ -45,6 +45,14 @@ void TADOQuery::CheckNotEmpty() const
             QCoreApplication::translate("Dataset", "%1: Cannot perform this operation on an empty dataset").arg(name_));
 }
 
+void TADOQuery::CheckRowEditable() const
+{
+    if (current_ >= 0 && !RowEditable(current_))
+        throw EDatabaseError(QCoreApplication::translate("Dataset",
+            "%1: The row is not read yet: it is shown ahead of the load and can be changed once the load has read it")
+                                 .arg(name_));
+}
+
 void TADOQuery::CheckUpdatable() const
 {
     if (!CanModify())
@@ -91,6 +99,7 @@ void TADOQuery::Edit()
         return;
     WithErrorEvent(OnEditError, [this] {
         CheckNotEmpty();
+        CheckRowEditable();
         CheckUpdatable();
     });
     pending_ = ChangeOf(PendingChange::Operation::Update, current_);
@@ -130,6 +139,7 @@ void TADOQuery::Insert()
 {
     CheckActive();
     CheckBrowseMode();
+    CheckRowEditable();
     CheckUpdatable();
     const int row = std::max(current_, 0);
     pending_ = ChangeOf(PendingChange::Operation::Insert, row);
@@ -223,6 +233,7 @@ void TADOQuery::Delete()
     if (inserting)
         return;
     CheckNotEmpty();
+    CheckRowEditable();
     CheckUpdatable();
     Write(ChangeOf(PendingChange::Operation::Delete, current_));
     CountOwnWrite(-1);

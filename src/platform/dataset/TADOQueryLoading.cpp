@@ -13,6 +13,8 @@ constexpr qsizetype RowsPerStep = 256;
 // What opening reads before the window gets its first rows: more than a screen holds.
 constexpr qsizetype FirstRows = 256;
 constexpr int AnnounceMilliseconds = 100;
+// The last rows shown ahead of a load: more than a tall window shows.
+constexpr qsizetype LastRows = 256;
 } // namespace
 
 void TADOQuery::StartLoad(QSqlDatabase& db)
@@ -66,7 +68,15 @@ std::optional<qint64> TADOQuery::CountedRows() const
 
 bool TADOQuery::Fetch(qsizetype maxRows)
 {
-    const bool more = loading_->Fetch(buffer_, maxRows);
+    bool more = loading_->Fetch(buffer_, maxRows);
+    // The load that reaches the last rows shown ahead reads through them at once: its own rows
+    // then take their places, and the rows shown stay where they are.
+    const std::optional<int> reached = last_.RowCount() > 0 ? loading_->LastReachedAt() : std::nullopt;
+    const qsizetype missing = reached ? *reached + last_.RowCount() - buffer_.RowCount() : 0;
+    if (more && missing > 0)
+        more = loading_->Fetch(buffer_, missing);
+    if (reached && !lastReachedAt_)
+        lastReachedAt_ = *reached;
     loadSawChanges_ = loadSawChanges_ || loading_->ChangedWhileRead();
     return more;
 }
@@ -108,16 +118,79 @@ void TADOQuery::LoadSlice()
         AnnounceRows();
 }
 
+int TADOQuery::GapRows() const
+{
+    if (last_.RowCount() == 0)
+        return 0;
+    if (const std::optional<qint64> counted = CountedRows())
+        return int(std::max<qint64>(0, *counted - buffer_.RowCount() - last_.RowCount()));
+    return 1;
+}
+
 void TADOQuery::AnnounceRows()
 {
     const int first = rows_;
+    const int shown = rows_ + gap_ + ahead_;
+    const int aheadFrom = rows_ + gap_;
+    // The last rows shown ahead go once the load has read through them, or with the load.
+    const std::optional<int> handedOver = lastReachedAt_;
+    const bool dropped = last_.RowCount() > 0 && (handedOver || !loading_);
+    if (dropped) {
+        last_.Reset(0);
+        lastReachedAt_.reset();
+    }
     rows_ = buffer_.RowCount();
+    gap_ = GapRows();
+    ahead_ = last_.RowCount();
     announced_.start();
-    if (rows_ > first)
-        emit RowsAppended(first, rows_ - 1);
+    const int now = rows_ + gap_ + ahead_;
+    // Rows come and go where the rows read end, so that the rows shown ahead keep their place
+    // from the end.
+    if (now > shown)
+        emit RowsAppended(first, first + now - shown - 1);
+    else if (now < shown)
+        emit RowsDropped(first, first + shown - now - 1);
+    const int readFrom = first + std::max(0, now - shown);
+    if (rows_ > readFrom)
+        emit RowsLoaded(readFrom, rows_ - 1);
+    if (current_ >= first && now > 0)
+        SetCurrent(std::clamp(MovedCurrent(first, aheadFrom, now - shown, handedOver, dropped), 0, now - 1));
     if (current_ < 0 && rows_ > 0)
         SetCurrent(0);
     emit LoadingChanged();
+}
+
+int TADOQuery::MovedCurrent(int read, int aheadFrom, int added, std::optional<int> handedOver, bool dropped) const
+{
+    // A row shown ahead whose place the load's own rows took is current there; a row not read
+    // gives way to the first row read in its stead.
+    if (handedOver)
+        return current_ >= aheadFrom ? *handedOver + current_ - aheadFrom : std::min(current_, *handedOver - 1);
+    // A load stopped short of the current row leaves the last row read current.
+    if (dropped)
+        return rows_ - 1;
+    // Otherwise it keeps its place from the end, as the rows shown ahead do.
+    return std::max(current_ + added, read);
+}
+
+void TADOQuery::Last()
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (loading_ && !lastFetched_) {
+        lastFetched_ = true;
+        last_.Reset(int(columns_.size()));
+        try {
+            if (!loading_->FetchLast(last_, LastRows))
+                last_.Reset(0);
+        } catch (const EDatabaseError&) {
+            // Without them the last row read is the last row shown, as without a load.
+            last_.Reset(0);
+        }
+        AnnounceRows();
+    }
+    if (RecordCount() > 0)
+        SetCurrent(RecordCount() - 1);
 }
 
 void TADOQuery::FinishLoad()

@@ -69,8 +69,8 @@ bool TField::IsNull() const
 {
     if (const QVariant* edited = EditedValue())
         return edited->isNull();
-    const int row = query_.current_;
-    return row < 0 || query_.buffer_.KindAt(row, column_) == RecordBuffer::Kind::Null;
+    const auto [buffer, row] = query_.PlaceOf(query_.current_);
+    return !buffer || row < 0 || buffer->KindAt(row, column_) == RecordBuffer::Kind::Null;
 }
 
 QString TField::AsString() const
@@ -81,11 +81,11 @@ QString TField::AsString() const
 
 QByteArrayView TField::AsUtf8View(QByteArray& scratch) const
 {
-    const int row = query_.current_;
-    if (row >= 0 && !EditedValue()) {
-        const RecordBuffer::Kind kind = query_.buffer_.KindAt(row, column_);
+    const auto [buffer, row] = query_.PlaceOf(query_.current_);
+    if (buffer && row >= 0 && !EditedValue()) {
+        const RecordBuffer::Kind kind = buffer->KindAt(row, column_);
         if (kind == RecordBuffer::Kind::Text || kind == RecordBuffer::Kind::NumericText) {
-            const QUtf8StringView text = query_.buffer_.Utf8At(row, column_);
+            const QUtf8StringView text = buffer->Utf8At(row, column_);
             return QByteArrayView(text.data(), text.size());
         }
     }
@@ -100,10 +100,10 @@ int TField::AsInteger() const
             return 0;
         return numeric_ ? NumericTextToInt(edited->toString()) : TextToInt(edited->toString());
     }
-    const int row = query_.current_;
-    if (row < 0)
+    const auto [buffer, row] = query_.PlaceOf(query_.current_);
+    if (!buffer || row < 0)
         return 0;
-    const RecordBuffer& b = query_.buffer_;
+    const RecordBuffer& b = *buffer;
     switch (b.KindAt(row, column_)) {
     case RecordBuffer::Kind::Null: return 0;
     case RecordBuffer::Kind::Integer: {

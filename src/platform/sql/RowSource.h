@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One column of a result, as its row source describes it.
@@ -35,6 +36,12 @@ public:
     // Whether a write made on the connection this read runs on may show in the rows still to
     // come, so that a row written meanwhile could show twice.
     virtual bool SeesOwnWrites() const { return false; }
+    // Appends the result's last rows, at most maxRows of them in the result's order, read from
+    // the state of the database this read reads, for a view that shows the end before the
+    // read gets there; false where this read cannot tell its last rows apart.
+    virtual bool FetchLast(RecordBuffer&, qsizetype) { return false; }
+    // Once the rows fetched reach the first of those FetchLast gave: the buffer row it went to.
+    virtual std::optional<int> LastReachedAt() const { return std::nullopt; }
 
     // Every remaining row.
     void FetchAll(RecordBuffer& buffer);

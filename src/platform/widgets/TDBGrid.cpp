@@ -410,7 +410,7 @@ QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
     case MoveEnd:
         column = end;
         if (modifiers & Qt::ControlModifier)
-            row = last;
+            row = lastRow(modifiers);
         break;
     case MoveLeft:
     case MoveRight: {
@@ -432,9 +432,20 @@ QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
         break;
     }
     }
-    row = std::clamp(row, 0, std::max(last, 0));
+    row = std::clamp(row, 0, std::max(source_->rowCount() - 1, 0));
     ensureRowVisible(row);
     return window_->FromSource(row, column);
+}
+
+int TDBGrid::lastRow(Qt::KeyboardModifiers modifiers)
+{
+    // Ctrl+End goes to the result's last row, which a load may show ahead of the rows it has
+    // read; a block stretched to the end ends at the last row shown.
+    TADOQuery* query = DataSet();
+    if ((modifiers & Qt::ShiftModifier) || !query || !query->Active())
+        return source_->rowCount() - 1;
+    Application::Dispatch([query] { query->Last(); });
+    return query->Active() ? query->CurrentRow() : 0;
 }
 
 void TDBGrid::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
@@ -679,6 +690,13 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     if (trigger == SelectedClicked && !pressedOnCurrent_)
         return false;
     TField* field = index.isValid() && opens ? ColumnField(index.column()) : nullptr;
+    TADOQuery* query = DataSet();
+    if (field && !query->RowEditable(window_->ToSource(index).row())) {
+        // A row shown ahead of the load, or one not read yet, says why it takes no typing.
+        if (trigger == AnyKeyPressed || trigger == EditKeyPressed)
+            Application::Dispatch([query] { query->Edit(); });
+        return false;
+    }
     if (field && !field->CanModify()) {
         // Typing into a column that cannot be written back says so instead of being lost.
         if (trigger == AnyKeyPressed)
@@ -790,7 +808,8 @@ void TDBGrid::deleteCurrentRow()
     if (!(options_ & dgEditing) || !query || !query->Active() || query->IsEmpty())
         return;
     // A read-only query says so at once rather than after the question.
-    if (query->CanModify() && (options_ & dgConfirmDelete) && !ConfirmDelete(QStringLiteral("Delete record?")))
+    if (query->CanModify() && query->RowEditable(query->CurrentRow()) && (options_ & dgConfirmDelete)
+        && !ConfirmDelete(QStringLiteral("Delete record?")))
         return;
     Application::Dispatch([query] { query->Delete(); });
 }

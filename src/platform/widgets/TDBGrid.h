@@ -133,6 +133,8 @@ private:
     void showRowsFrom(int top);
     void takeViewScroll(int rows);
     void updateRowRange();
+    // The row Ctrl+End (with modifiers) goes to.
+    int lastRow(Qt::KeyboardModifiers modifiers);
     // The top row that shows the last rows read.
     int lastReadTop() const;
     void ensureRowVisible(int row);

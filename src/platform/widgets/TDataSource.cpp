@@ -2,6 +2,9 @@
 
 #include "platform/dataset/TADOQuery.h"
 
+#include <QBrush>
+#include <QCoreApplication>
+
 const QString TDataSource::Ellipsis = QStringLiteral("…");
 const QString TDataSource::BrowseMark = QStringLiteral("▶");
 const QString TDataSource::EditMark = QStringLiteral("✎");
@@ -34,6 +37,11 @@ void TDataSource::SetDataSet(TADOQuery* query)
     });
     connect(query_, &TADOQuery::RowRemoved, this, [this] { --rows_; endRemoveRows(); });
     connect(query_, &TADOQuery::RowsAppended, this, &TDataSource::onRowsAppended);
+    connect(query_, &TADOQuery::RowsDropped, this, &TDataSource::onRowsDropped);
+    connect(query_, &TADOQuery::RowsLoaded, this, [this](int first, int last) {
+        if (inStep(0) && last < rowCount() && columnCount() > 0)
+            emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+    });
     titles_ = titles();
     takeShape();
     endResetModel();
@@ -50,7 +58,7 @@ void TDataSource::takeShape()
 
 bool TDataSource::holds(const QModelIndex& index) const
 {
-    return query_->Active() && index.row() < query_->RecordCount();
+    return query_->Active() && index.row() < query_->RecordCount() && !query_->RowUnread(index.row());
 }
 
 int TDataSource::rowCount(const QModelIndex& parent) const
@@ -90,6 +98,12 @@ QVariant TDataSource::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         // Numbers line up on their last digit, as amounts do on paper.
         return QVariant::fromValue(Qt::AlignVCenter | (field->IsNumeric() ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::BackgroundRole:
+    case Qt::ToolTipRole:
+        // A row the load has not read yet has no values: it is hatched, never shown as data.
+        if (unread(index))
+            return role == Qt::ToolTipRole ? QVariant(UnreadTip()) : QVariant(QBrush(Qt::lightGray, Qt::BDiagPattern));
+        return holds(index) ? marks_.Data(index.row(), role) : QVariant();
     default:
         return holds(index) ? marks_.Data(index.row(), role) : QVariant();
     }
@@ -110,7 +124,7 @@ Qt::ItemFlags TDataSource::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
     // Whether the column can be written back is worked out from the statement at the first
     // edit (TDBGrid::edit), not at every paint of a result that is only read.
-    if (index.isValid() && query_->Fields(index.column()))
+    if (index.isValid() && query_->Fields(index.column()) && query_->Active() && query_->RowEditable(index.row()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -184,11 +198,35 @@ void TDataSource::onFieldsChanged()
 void TDataSource::onRowsAppended(int first, int last)
 {
     // Rows loaded while the views wait for a new shape come with that shape.
-    if (first != rows_)
+    if (!inStep(last - first + 1))
         return;
     beginInsertRows({}, first, last);
-    rows_ = last + 1;
+    rows_ += last - first + 1;
     endInsertRows();
+}
+
+void TDataSource::onRowsDropped(int first, int last)
+{
+    if (!inStep(first - last - 1))
+        return;
+    beginRemoveRows({}, first, last);
+    rows_ -= last - first + 1;
+    endRemoveRows();
+}
+
+bool TDataSource::inStep(int added) const
+{
+    return query_->Active() && rows_ + added == query_->RecordCount();
+}
+
+bool TDataSource::unread(const QModelIndex& index) const
+{
+    return query_->Active() && index.row() < query_->RecordCount() && query_->RowUnread(index.row());
+}
+
+QString TDataSource::UnreadTip()
+{
+    return QCoreApplication::translate("Browse", "Строка ещё не прочитана");
 }
 
 void TDataSource::markRow(int row)

@@ -36,6 +36,9 @@ public:
     static constexpr qsizetype DisplayLimit = 4000;
     static const QString Ellipsis;
 
+    // What a row the load has not read yet tells instead of values.
+    static QString UnreadTip();
+
     static const QString BrowseMark;
     static const QString EditMark;
     static const QString InsertMark;
@@ -46,12 +49,16 @@ private:
     void onCurrentRowChanged(int row);
     void onRowChanged(int row);
     void onRowsAppended(int first, int last);
+    void onRowsDropped(int first, int last);
     void markRow(int row);
 
     void takeShape();
     // The titles of the query's fields; none while it is closed.
     QStringList titles() const;
     bool holds(const QModelIndex& index) const;
+    bool unread(const QModelIndex& index) const;
+    // Whether the views, told of added rows more (fewer when negative), know the query's shape.
+    bool inStep(int added) const;
 
     TADOQuery* query_ = nullptr;
     int rows_ = 0;

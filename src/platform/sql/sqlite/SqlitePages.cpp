@@ -13,7 +13,7 @@ namespace {
 class RowidPagedRowSource : public PagedRowSource {
 public:
     RowidPagedRowSource(sqlite3* handle, const TableName& name, QLatin1String alias)
-        : PagedRowSource(handle), name_(name)
+        : PagedRowSource(handle), name_(name), alias_(alias)
     {
         Prepare(QStringLiteral("select %1, * from %2 where %1 >= ?1 order by %1").arg(alias, name.Quoted()));
         Describe(1);
@@ -21,6 +21,18 @@ public:
     }
 
     ~RowidPagedRowSource() override { sqlite3_update_hook(handle_, nullptr, nullptr); }
+
+    // Under a read of their own, as a page is read; the row number tells where the pages reach
+    // them. The user's rows beyond the pages read are in the grid already, and not among them.
+    bool FetchLast(RecordBuffer& buffer, qsizetype maxRows) override
+    {
+        const ReadTransaction read(handle_);
+        const auto own = [this](sqlite3_int64 rowid) { return ownRows_.contains(rowid); };
+        if (const std::optional<sqlite3_int64> first = ReadLastRows(handle_, {name_, alias_}, buffer, maxRows, own))
+            WatchFor(*first);
+        return true;
+    }
+    std::optional<int> LastReachedAt() const override { return ReachedAt(); }
 
 private:
     void BindPlace() override
@@ -62,6 +74,7 @@ private:
     }
 
     TableName name_;
+    QLatin1String alias_;
     sqlite3_int64 next_ = std::numeric_limits<sqlite3_int64>::min(); // the smallest row number not yet read
     std::set<sqlite3_int64> ownRows_;                                // written by the user beyond the pages read so far
 };

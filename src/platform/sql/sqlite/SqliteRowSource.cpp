@@ -51,6 +51,12 @@ std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)
     sqlite3* handle = NativeHandles::SqliteHandle(db);
     // A whole table is read by its quoted name: the statement itself may not parse ("#").
     const std::optional<TableName> table = WholeTable(sql);
+    // A table with row numbers is read in their order, which lets the grid show its last rows
+    // ahead of the load.
+    const std::optional<QLatin1String> number = table ? RowNumberName(handle, *table) : std::nullopt;
+    if (number)
+        if (auto snapshot = OpenSnapshot(handle, NumberedTable {*table, *number}))
+            return snapshot;
     if (auto snapshot = OpenSnapshot(handle, table ? QStringLiteral("select * from ") + table->Quoted() : sql))
         return snapshot;
     if (table)

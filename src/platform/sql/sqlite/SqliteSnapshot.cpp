@@ -13,8 +13,10 @@ namespace {
 class SnapshotRowSource : public RowSource {
 public:
     // Null when the database is not in WAL mode or the statement does not run on a fresh
-    // connection (a temporary or attached table).
-    static std::unique_ptr<SnapshotRowSource> Open(sqlite3* handle, const QString& sql)
+    // connection (a temporary or attached table). A whole table read by its row number
+    // (table) can show its last rows ahead of the load.
+    static std::unique_ptr<SnapshotRowSource> Open(
+        sqlite3* handle, const QString& sql, const std::optional<NumberedTable>& table)
     {
         if (FirstValue(handle, "pragma main.journal_mode").toLower() != "wal")
             return nullptr;
@@ -25,8 +27,10 @@ public:
         try {
             if (sqlite3_exec(own, "begin", nullptr, nullptr, nullptr) != SQLITE_OK)
                 return nullptr;
-            auto rows = std::make_unique<StatementSource>(own, sql, QVariantList());
-            return std::unique_ptr<SnapshotRowSource>(new SnapshotRowSource(std::move(connection), std::move(rows)));
+            auto rows = table ? std::make_unique<NumberedSource>(own, *table)
+                              : std::make_unique<StatementSource>(own, sql, QVariantList());
+            return std::unique_ptr<SnapshotRowSource>(
+                new SnapshotRowSource(std::move(connection), std::move(rows), table));
         } catch (const EDatabaseError&) {
             return nullptr;
         }
@@ -35,15 +39,28 @@ public:
     bool Fetch(RecordBuffer& buffer, qsizetype maxRows) override { return rows_->Fetch(buffer, maxRows); }
     qint64 AffectedRows() const override { return rows_->AffectedRows(); }
 
+    // Read in the load's own read transaction, so from the very state of the table it reads.
+    bool FetchLast(RecordBuffer& buffer, qsizetype maxRows) override
+    {
+        if (!table_)
+            return false;
+        if (const std::optional<sqlite3_int64> first = ReadLastRows(connection_.get(), *table_, buffer, maxRows))
+            rows_->WatchFor(*first);
+        return true;
+    }
+    std::optional<int> LastReachedAt() const override { return rows_->ReachedAt(); }
+
 private:
-    SnapshotRowSource(OwnConnection connection, std::unique_ptr<StatementSource> rows)
-        : connection_(std::move(connection)), rows_(std::move(rows))
+    SnapshotRowSource(OwnConnection connection, std::unique_ptr<StatementSource> rows,
+        const std::optional<NumberedTable>& table)
+        : connection_(std::move(connection)), rows_(std::move(rows)), table_(table)
     {
         columns_ = rows_->Columns();
     }
 
     OwnConnection connection_; // declared first: closed after the statement
     std::unique_ptr<StatementSource> rows_;
+    std::optional<NumberedTable> table_;
 };
 
 } // namespace
@@ -70,7 +87,12 @@ OwnConnection OpenReadOnly(sqlite3* handle)
 
 std::unique_ptr<RowSource> OpenSnapshot(sqlite3* handle, const QString& sql)
 {
-    return SnapshotRowSource::Open(handle, sql);
+    return SnapshotRowSource::Open(handle, sql, std::nullopt);
+}
+
+std::unique_ptr<RowSource> OpenSnapshot(sqlite3* handle, const NumberedTable& table)
+{
+    return SnapshotRowSource::Open(handle, {}, table);
 }
 
 } // namespace SqliteReads

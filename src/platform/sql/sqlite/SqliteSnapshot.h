@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/RowSource.h"
+#include "platform/sql/sqlite/SqliteStatement.h"
 
 #include <QString>
 #include <memory>
@@ -22,5 +23,8 @@ OwnConnection OpenReadOnly(sqlite3* handle);
 // for the whole load; null when the database is not in WAL mode or the statement does not run
 // on a fresh connection (a temporary or attached table).
 std::unique_ptr<RowSource> OpenSnapshot(sqlite3* handle, const QString& sql);
+// A whole table so, in the order of its row number; it can read the table's last rows ahead
+// of the load, in the same read transaction.
+std::unique_ptr<RowSource> OpenSnapshot(sqlite3* handle, const NumberedTable& table);
 
 } // namespace SqliteReads

@@ -40,6 +40,42 @@ QByteArray FirstValue(sqlite3* handle, const char* sql)
     return value;
 }
 
+namespace {
+
+// A table's last rows, taken from its end by row number and put back in their order.
+class LastRows : public StatementSource {
+public:
+    LastRows(sqlite3* handle, const NumberedTable& table, qsizetype rows) : StatementSource(handle)
+    {
+        Prepare(QStringLiteral("select * from (select %1, * from %2 order by %1 desc limit %3) order by 1")
+                    .arg(table.rowNumber, table.name.Quoted())
+                    .arg(rows));
+        Describe(1);
+    }
+
+    std::optional<sqlite3_int64> Read(RecordBuffer& buffer, const std::function<bool(sqlite3_int64)>& skip)
+    {
+        std::optional<sqlite3_int64> first;
+        while (Step()) {
+            const sqlite3_int64 number = sqlite3_column_int64(stmt(), 0);
+            if (skip && skip(number))
+                continue;
+            if (!first)
+                first = number;
+            AppendRow(buffer);
+        }
+        return first;
+    }
+};
+
+} // namespace
+
+std::optional<sqlite3_int64> ReadLastRows(sqlite3* handle, const NumberedTable& table, RecordBuffer& buffer,
+    qsizetype maxRows, const std::function<bool(sqlite3_int64)>& skip)
+{
+    return LastRows(handle, table, maxRows).Read(buffer, skip);
+}
+
 QString QuotedIdentifier(QString name)
 {
     return u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';

@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <utility>
 
@@ -31,6 +33,12 @@ struct TableName {
     {
         return (schema.isEmpty() ? QString() : QuotedIdentifier(schema) + u'.') + QuotedIdentifier(table);
     }
+};
+
+// A table read whole in the order of its row number, by the name that none of its columns hides.
+struct NumberedTable {
+    TableName name;
+    QLatin1String rowNumber;
 };
 
 // SQLite is stepped with its own API: the driver's per-value QVariant is most of the cost
@@ -73,6 +81,10 @@ public:
     qint64 AffectedRows() const override { return affected_; }
     // SQLite steps on through the table as it stands, the connection's own writes included.
     bool SeesOwnWrites() const override { return true; }
+    // For a read whose first column is the row number: notes the buffer row that the first
+    // row appended from row number from on goes to.
+    void WatchFor(sqlite3_int64 from) { watched_ = from; }
+    std::optional<int> ReachedAt() const { return reachedAt_; }
 
 protected:
     explicit StatementSource(sqlite3* handle) : handle_(handle) { }
@@ -118,6 +130,8 @@ protected:
 
     void AppendRow(RecordBuffer& buffer)
     {
+        if (watched_ && !reachedAt_ && sqlite3_column_int64(stmt(), 0) >= *watched_)
+            reachedAt_ = buffer.RowCount();
         for (int i = first_; i < first_ + int(columns_.size()); ++i)
             AppendValue(buffer, i);
     }
@@ -182,6 +196,24 @@ private:
     int first_ = 0;
     int firstStep_ = 0; // taken before the columns were read, not yet handed out
     qint64 affected_ = 0;
+    std::optional<sqlite3_int64> watched_;
+    std::optional<int> reachedAt_;
 };
+
+// A whole table in the order of its row number, which the first column holds.
+class NumberedSource : public StatementSource {
+public:
+    NumberedSource(sqlite3* handle, const NumberedTable& table) : StatementSource(handle)
+    {
+        Prepare(QStringLiteral("select %1, * from %2 order by %1").arg(table.rowNumber, table.name.Quoted()));
+        Describe(1);
+    }
+};
+
+// Appends the last rows of a table, at most maxRows of them in the order of their row
+// number, passing over those skip names; gives the row number of the first one appended,
+// none when none is. The caller holds the read that the rows are to come from.
+std::optional<sqlite3_int64> ReadLastRows(sqlite3* handle, const NumberedTable& table, RecordBuffer& buffer,
+    qsizetype maxRows, const std::function<bool(sqlite3_int64)>& skip = {});
 
 } // namespace SqliteReads
