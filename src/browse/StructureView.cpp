@@ -38,9 +38,14 @@ QString ShowStructure(TMainForm& form)
 
 void RunStructureSteps(TMainForm& form)
 {
-    // A failing step leaves no finding standing that belongs to the table shown before.
-    form.TableCheck->Clear();
-    // Marks go on once the grids have taken their new rows, which drop the old rows' marks.
-    const QString name = ShowStructure(form);
+    QString name;
+    try {
+        // Marks go on once the grids have taken their new rows, which drop the old rows' marks.
+        name = ShowStructure(form);
+    } catch (...) {
+        // A failing step leaves no finding standing that belongs to the table shown before.
+        form.TableCheck->Clear();
+        throw;
+    }
     form.TableCheck->Run(name);
 }

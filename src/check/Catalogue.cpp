@@ -44,10 +44,11 @@ QSqlDatabase CatalogueConnection::Database(const QString& connectionString)
         Connections::Disconnect(name_);
         connectionString_ = connectionString;
     }
+    if (Connections::Reusable(name_))
+        return QSqlDatabase::database(name_, false);
     // A connection made anew may reach another file, whose schema's version says nothing of
     // the columns kept.
-    if (!Connections::Reusable(name_))
-        columns_.clear();
+    columns_.clear();
     return Connections::Connect(name_, connectionString);
 }
 

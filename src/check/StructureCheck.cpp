@@ -71,11 +71,12 @@ void StructureCheck::Clear()
 
 void StructureCheck::Run(const QString& table)
 {
-    Clear();
     const TADOQuery& fieldsQuery = *fields_.DataSet();
     const TADOQuery& keysQuery = *keys_.DataSet();
-    if (!fieldsQuery.Active() || !keysQuery.Active())
+    if (!fieldsQuery.Active() || !keysQuery.Active()) {
+        Clear();
         return;
+    }
     const QList<FieldRow> fields = FieldRows(fieldsQuery);
     const Catalogue catalogue = ReadCatalogue(connection_, fieldsQuery.ConnectionString(), table);
     const Findings findings = CheckEntry(table, fields, KeySegments(keysQuery), catalogue.columns, catalogue.folding);

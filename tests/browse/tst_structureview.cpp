@@ -3,7 +3,13 @@
 #include "connection/TFSelCon.h"
 #include "support/TestSupport.h"
 
+#include "platform/widgets/ResultSelection.h"
+
 #include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <memory>
 
 using namespace BrowseTest;
@@ -39,6 +45,42 @@ void CompareStructure(const TMainForm& f, const QString& table, const Rows& fiel
     QCOMPARE(Cells(f.DBGrid2), fields);
     QCOMPARE(f.LKey->text(), "Ключи таблицы: " + table);
     QCOMPARE(Cells(f.DBGrid3), keys);
+}
+
+// The rows a grid's view paints, read through the view's own model.
+Rows Shown(const TDBGrid* grid)
+{
+    const QAbstractItemModel* view = grid->model();
+    Rows rows;
+    for (int row = 0; row < view->rowCount(); ++row) {
+        rows << QStringList();
+        for (int column = 0; column < view->columnCount(); ++column)
+            rows.last() << view->index(row, column).data().toString();
+    }
+    return rows;
+}
+
+// The fields whose description the database holds as "typed".
+int CountTyped(const QString& database)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "typed");
+        db.setDatabaseName(database);
+        db.open();
+        QSqlQuery query("select count(*) from fmt_fields where t_comment = 'typed'", db);
+        if (query.next())
+            count = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase("typed");
+    return count;
+}
+
+// The fields with "typed" as the description of the given row.
+Rows Typed(Rows fields, int row)
+{
+    fields[row][1] = "typed";
+    return fields;
 }
 
 void CompareFieldsEmpty(const TMainForm& f)
@@ -141,6 +183,78 @@ private slots:
                          ClientKeys + Rows{{"1", "t_inn"}});
         CompareWidths(f.DBGrid2, {20, 40, 15});
         QCOMPARE(box.Texts(), QStringList());
+    }
+
+    // Enter on another table: the grids take its rows in place of the last table's, under the
+    // same columns without laying the fields grid out anew, and show exactly its rows. None of
+    // the last table's rows, current cell, selection, column order or widths stays; a cell
+    // the user was typing into is saved to the last table's row, not carried to the new one.
+    void anotherTableTakesThePlaceOfTheLast_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("fewer rows") << "acc_account" << "cl_client";
+        QTest::newRow("more rows") << "cl_client" << "acc_account";
+        QTest::newRow("no rows") << "acc_account" << "deal";
+        QTest::newRow("rows after none") << "deal" << "acc_account";
+        QTest::newRow("the same table") << "acc_account" << "acc_account";
+    }
+
+    void anotherTableTakesThePlaceOfTheLast()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QHash<QString, std::pair<Rows, Rows>> structure {{"acc_account", {AccountFields, AccountKeys}},
+            {"cl_client", {ClientFields, ClientKeys}}, {"deal", {{}, {}}}};
+        ErrorBoxCapture box;
+        const QString database = OwnDatabase();
+        MainWindowFixture window(database);
+        TMainForm& f = window.Form();
+        window.Open();
+        SelectTable(f, from);
+        PressKey(f, Qt::Key_Return);
+
+        // What the user did in the panes: a cell further down and right made current, a block
+        // selected, a cell typed into, a title dragged elsewhere and a column widened.
+        const int last = f.DBGrid2->DataSource()->rowCount() - 1;
+        if (last >= 0) {
+            f.DBGrid2->setFocus();
+            f.DBGrid2->SetCurrentCell(last, 1);
+            QTest::keyClick(f.DBGrid2, Qt::Key_F2);
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, "typed");
+            f.DBGrid2->Selection()->SelectBlocks(
+                {CellBlock::Spanning(0, 1, last, 2)}, QItemSelectionModel::SelectCurrent);
+        }
+        f.DBGrid3->horizontalHeader()->moveSection(1, 0);
+        f.DBGrid3->horizontalHeader()->resizeSection(1, 300);
+        QCOMPARE(Titles(f.DBGrid3), QStringList({"Поле", "Ключ"}));
+        QSignalSpy fieldsLaidOut(f.DBGrid2->model(), &QAbstractItemModel::modelReset);
+
+        SelectTable(f, to);
+        PressKey(f, Qt::Key_Return);
+
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(fieldsLaidOut.size(), 0);
+        const auto [fields, keys] = structure.value(to);
+        if (last >= 0)
+            QCOMPARE(CountTyped(database), 1);
+        CompareStructure(f, to, from == to && last >= 0 ? Typed(fields, last) : fields, keys);
+        for (const auto& [grid, rows] : {std::pair(f.DBGrid2, fields), std::pair(f.DBGrid3, keys)}) {
+            // What the view itself paints, through its own model.
+            QCOMPARE(Shown(grid), from == to && grid == f.DBGrid2 && last >= 0 ? Typed(rows, last) : rows);
+            QCOMPARE(grid->DataSet()->State(), TDataSetState::dsBrowse);
+            QVERIFY(!grid->indexWidget(grid->currentIndex()));
+            const std::vector<CellBlock> firstCell {{0, 0, 0, 0}};
+            QCOMPARE(grid->CurrentCell(), rows.isEmpty() ? QModelIndex() : grid->DataSource()->index(0, 0));
+            QCOMPARE(grid->Selection()->Blocks(), rows.isEmpty() ? std::vector<CellBlock>() : firstCell);
+            QCOMPARE(grid->TopRow(), 0);
+        }
+        QCOMPARE(Titles(f.DBGrid3), QStringList({"Ключ", "Поле"}));
+        CompareWidths(f.DBGrid2, {20, 40, 15});
+        CompareWidths(f.DBGrid3, {10, 50});
     }
 
     // The number is read from whatever column the user has put third.

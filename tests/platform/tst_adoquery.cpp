@@ -4,15 +4,35 @@
 #include "platform/dataset/TADOQuery.h"
 #include "support/TestSupport.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
 #include <functional>
+#include <sqlite3.h>
 
 using Operation = std::function<void(TADOQuery&)>;
+using TestSupport::Rows;
 Q_DECLARE_METATYPE(Operation)
 
 namespace {
 
 const QString TableList = TableListStatement();
+
+// The first column of each row as SQLite itself reads the statement, or its error.
+QStringList SqliteReads(const QString& path, const QString& statement)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(qPrintable(path), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    QStringList rows;
+    if (sqlite3_prepare_v2(db, statement.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        rows << QString("error: %1.").arg(QString::fromUtf8(sqlite3_errmsg(db)));
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+        rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
 
 } // namespace
 
@@ -234,6 +254,100 @@ private slots:
         query.Close();
         query.SetConnectionString(BuildConnectionString("sqlite:" + path_, "", ""));
         QVERIFY_THROWS_EXCEPTION(EDatabaseError, query.Open());
+    }
+
+    // Statements stay prepared on the query's connection from one run to the next: a later
+    // run still sees what another session or a replaced file changed in between.
+    void runAgainSeesWhatChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("change"); // run on another connection, or "replace the file"
+        QTest::addColumn<Rows>("second");    // titles, then rows; or the error's text
+        const QString replace = "replace the file";
+        QTest::newRow("nothing") << QString() << Rows({{"id", "a"}, {"2", "two"}});
+        QTest::newRow("column added") << "alter table t add column b text default 'new'"
+                                      << Rows({{"id", "a", "b"}, {"2", "two", "new"}});
+        QTest::newRow("column renamed") << "alter table t rename column a to c" << Rows({{"id", "c"}, {"2", "two"}});
+        QTest::newRow("table remade") << "drop table t; create table t(id text, a integer); insert into t values ('2', 22)"
+                                      << Rows({{"id", "a"}, {"2", "22"}});
+        QTest::newRow("table dropped") << "drop table t" << Rows({{"no such table: t"}});
+        QTest::newRow("file replaced") << replace << Rows({{"id", "x"}, {"2", "other file"}});
+    }
+
+    void runAgainSeesWhatChangedMeanwhile()
+    {
+        QFETCH(QString, change);
+        QFETCH(Rows, second);
+        QTemporaryDir dir;
+        const QString path = TestSupport::CreateSqliteDatabase(
+            dir, "create table t(id integer primary key, a text); insert into t values (1, 'one'), (2, 'two');", "t.db");
+        TADOQuery query("ADOQuery2");
+        query.SetConnectionString(BuildConnectionString(path, "", ""));
+        const auto run = [&query](int id) {
+            query.SQLClear();
+            query.SQLAdd(QString("select * from t where id = %1").arg(id));
+            query.Open();
+            Rows rows {{}};
+            for (int i = 0; i < query.FieldCount(); ++i)
+                rows[0] << query.Fields(i)->FieldName();
+            for (bool more = query.FindFirst(); more; more = query.FindNext()) {
+                rows << QStringList();
+                for (int i = 0; i < query.FieldCount(); ++i)
+                    rows.last() << query.Fields(i)->AsString();
+            }
+            return rows;
+        };
+        QCOMPARE(run(1), Rows({{"id", "a"}, {"1", "one"}}));
+
+        if (change == "replace the file") {
+            const QString other = TestSupport::CreateSqliteDatabase(
+                dir, "create table t(id integer primary key, x text); insert into t values (2, 'other file');", "o.db");
+            QCOMPARE(std::rename(qPrintable(other), qPrintable(path)), 0);
+        } else if (!change.isEmpty()) {
+            TestSupport::ExecuteSqlite(path, change);
+        }
+        try {
+            QCOMPARE(run(2), second);
+        } catch (const EDatabaseError& e) {
+            QCOMPARE(Rows({{e.Message()}}), second);
+        }
+    }
+
+    // A number at the end of a statement reads as SQLite reads the statement as written,
+    // wherever it stands and however it is written.
+    void numberAtTheEndReadsAsWritten_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("compared") << "select t_name from fmt_fields where t_fmtid=2";
+        QTest::newRow("another number, same text") << "select t_name from fmt_fields where t_fmtid=1";
+        QTest::newRow("blanks around") << "select t_name from fmt_fields where t_fmtid = 2 ";
+        QTest::newRow("negative") << "select t_name from fmt_fields where t_fmtid - 3 =-1";
+        QTest::newRow("leading zeros") << "select t_name from fmt_fields where t_fmtid=002";
+        QTest::newRow("past 64 bits") << "select 1 where 99999999999999999999 = 99999999999999999999";
+        QTest::newRow("not compared") << "select t_name from fmt_fields limit 2";
+        QTest::newRow("in a comment") << "select t_name from fmt_fields where t_fmtid=2 -- t_fmtid=1";
+        QTest::newRow("in a block comment") << "select 1 /* t_fmtid=1";
+        QTest::newRow("a value for a pragma") << "pragma cache_size = 2000";
+        QTest::newRow("an expression") << "select 3 - 1 = 2";
+        QTest::newRow("a fraction") << "select t_name from fmt_fields where t_offset = 25.0";
+    }
+
+    void numberAtTheEndReadsAsWritten()
+    {
+        QFETCH(QString, statement);
+        const QStringList expected = SqliteReads(path_, statement);
+        TADOQuery query("ADOQuery2");
+        for (int run = 0; run < 2; ++run) {
+            Prepare(query, statement);
+            QStringList ours;
+            try {
+                query.Open();
+                for (bool more = query.FindFirst(); more; more = query.FindNext())
+                    ours << query.Fields(0)->AsString();
+            } catch (const EDatabaseError& e) {
+                ours << "error: " + e.Message();
+            }
+            QCOMPARE(ours, expected);
+        }
     }
 
 private:

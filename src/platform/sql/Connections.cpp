@@ -55,6 +55,12 @@ bool EndsConnection(const QString& code)
     return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02");
 }
 
+QHash<QString, std::function<void()>>& Releases()
+{
+    static QHash<QString, std::function<void()>> releases;
+    return releases;
+}
+
 } // namespace
 
 void SetLimits(const Limits& limits)
@@ -85,9 +91,16 @@ bool Reusable(const QString& connectionName)
     return false;
 }
 
+void BeforeClose(const QString& connectionName, std::function<void()> release)
+{
+    Releases().insert(connectionName, std::move(release));
+}
+
 void Disconnect(const QString& connectionName)
 {
     OpenedFiles().remove(connectionName);
+    if (const std::function<void()> release = Releases().take(connectionName))
+        release();
     if (!QSqlDatabase::contains(connectionName))
         return;
     QSqlDatabase::database(connectionName, false).close();

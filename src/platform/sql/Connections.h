@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 // The named Qt connections that queries keep open: their limits, whether one still reaches
 // what it was opened on, and letting one go.
@@ -28,6 +29,11 @@ bool Reusable(const QString& connectionName);
 
 // Closes and forgets the named connection; the next connect starts a new one.
 void Disconnect(const QString& connectionName);
+
+// Runs release just before the named connection closes, whoever closes it, then forgets it:
+// what a backend keeps on a connection (a prepared statement) must go first, or the driver
+// cannot close it. A later call for the same name replaces the earlier one.
+void BeforeClose(const QString& connectionName, std::function<void()> release);
 
 // Whether the server dropped the connection (a restart, a network cut), as the driver sees it.
 bool Dropped(const QSqlDatabase& db);

@@ -130,7 +130,13 @@ void TDBGrid::SetDataSource(TDataSource* source)
     });
     // Rows heard of move the row bar's range only: the view's rows are the window's.
     connect(source, &QAbstractItemModel::rowsInserted, this, &TDBGrid::updateRowRange);
-    connect(source, &QAbstractItemModel::rowsRemoved, this, &TDBGrid::updateRowRange);
+    // Rows going away move the view's current cell by Qt's rule; the query puts its own current
+    // row in their place (a new result its first), and the view follows that, never the reverse.
+    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { sourceRemoving_ = true; });
+    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] {
+        sourceRemoving_ = false;
+        updateRowRange();
+    });
     connect(source, &QAbstractItemModel::modelReset, this, &TDBGrid::updateRowRange);
     TADOQuery* query = source->DataSet();
     connect(query, &TADOQuery::ActiveChanged, this, &TDBGrid::startNewResult);
@@ -338,10 +344,15 @@ void TDBGrid::mirrorCurrentCell()
     const QModelIndex wanted = window_->FromSource(query->CurrentRow(), column);
     if (!wanted.isValid() || currentIndex() == wanted)
         return;
+    setCurrentInPlace(wanted);
+}
+
+void TDBGrid::setCurrentInPlace(const QModelIndex& index)
+{
     QScopedValueRollback guard(syncing_, true);
     const bool scrolls = hasAutoScroll();
     setAutoScroll(false);
-    selection_->setCurrentIndex(wanted, QItemSelectionModel::NoUpdate);
+    selection_->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     setAutoScroll(scrolls);
 }
 
@@ -482,11 +493,27 @@ void TDBGrid::startNewResult()
     columnAnchor_ = -1;
     if (QWidget* editor = indexWidget(currentIndex()))
         closeCellEditor(editor, EditorText::Discard);
-    if (selection_)
-        selection_->clear();
     rowBar_->setValue(0);
     horizontalScrollBar()->setValue(0);
-    LayoutChanged();
+    applyColumnWidths();
+    selectFirstCell();
+}
+
+void TDBGrid::selectFirstCell()
+{
+    if (!selection_)
+        return;
+    TADOQuery* query = DataSet();
+    const QModelIndex first = query && query->Active() ? window_->FromSource(query->CurrentRow(), 0) : QModelIndex();
+    if (!first.isValid()) {
+        selection_->clear();
+        return;
+    }
+    // The grid is scrolled to the top left already: scrolling to the cell, or clearing the
+    // selection before selecting it, would lay the view out at once rather than at its next
+    // paint. The cell stays current when the last result left it there.
+    setCurrentInPlace(first);
+    selection_->select(first, QItemSelectionModel::ClearAndSelect);
 }
 
 void TDBGrid::LayoutChanged()
@@ -522,7 +549,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
         return;
     const int row = window_->Top() + current.row();
     GridAccessible::NotifyCurrentCell(*this, row, current.column());
-    if (syncing_)
+    if (syncing_ || sourceRemoving_)
         return;
     TADOQuery* query = DataSet();
     if (!query || !query->Active() || row == query->CurrentRow())

@@ -123,6 +123,8 @@ private:
     void cancelOnExit();
     void applyColumnWidths();
     void startNewResult();
+    // Makes the new result's current row, in its first column, the current and only selected cell.
+    void selectFirstCell();
     void selectColumns(int column);
     void followCurrentRow(int row);
     void onSectionMoved(int logical, int oldVisual, int newVisual);
@@ -138,6 +140,8 @@ private:
     void ensureRowVisible(int row);
     void bringCurrentIntoView();
     void mirrorCurrentCell();
+    // Makes a cell of the window current where it stands: no scrolling, the query not moved.
+    void setCurrentInPlace(const QModelIndex& index);
     // The first column shown from a visual position on, in steps of one either way; -1 for none.
     int shownColumn(int visual, int step) const;
 
@@ -150,6 +154,7 @@ private:
     int columnAnchor_ = -1;         // the column title clicked without Shift, where Shift+click extends from
     bool pressedOnCurrent_ = false; // the last click in the cells was on the current cell
     bool syncing_ = false;
+    bool sourceRemoving_ = false; // the result's rows are going away
     bool forwardingKey_ = false; // the key that opens an editor, already seen by the hook
 };
 

@@ -42,6 +42,7 @@ void TDataSource::SetDataSet(TADOQuery* query)
         if (inStep(0) && last < rowCount() && columnCount() > 0)
             emit dataChanged(index(first, 0), index(last, columnCount() - 1));
     });
+    titles_ = titles();
     takeShape();
     endResetModel();
 }
@@ -145,16 +146,48 @@ QVariant TDataSource::headerData(int section, Qt::Orientation orientation, int r
     }
 }
 
+QStringList TDataSource::titles() const
+{
+    QStringList titles;
+    if (query_->Active())
+        for (int column = 0; column < query_->FieldCount(); ++column)
+            titles << query_->Fields(column)->FieldName();
+    return titles;
+}
+
 void TDataSource::onActiveChanged()
 {
-    beginResetModel();
     marks_ = {};
-    takeShape();
-    endResetModel();
+    const QStringList now = titles();
+    if (now.isEmpty() || now != titles_) {
+        beginResetModel();
+        titles_ = now;
+        takeShape();
+        endResetModel();
+        return;
+    }
+    // Another result under the same titles: the views hear of rows gone or added at the end
+    // and of new values, never of a new shape, so they keep their layout.
+    const int rows = query_->RecordCount();
+    if (rows < rows_) {
+        beginRemoveRows({}, rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    } else if (rows > rows_) {
+        beginInsertRows({}, rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    }
+    markedRow_ = query_->CurrentRow();
+    if (rows_ > 0) {
+        emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+        emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+    }
 }
 
 void TDataSource::onFieldsChanged()
 {
+    titles_ = titles();
     if (columnCount() > 0) {
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
         if (rowCount() > 0)

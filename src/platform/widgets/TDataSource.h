@@ -3,6 +3,7 @@
 #include "platform/widgets/RowMarks.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 
 class TADOQuery;
 
@@ -52,6 +53,8 @@ private:
     void markRow(int row);
 
     void takeShape();
+    // The titles of the query's fields; none while it is closed.
+    QStringList titles() const;
     bool holds(const QModelIndex& index) const;
     bool unread(const QModelIndex& index) const;
     // Whether the views, told of added rows more (fewer when negative), know the query's shape.
@@ -61,5 +64,6 @@ private:
     int rows_ = 0;
     int columns_ = 0;
     int markedRow_ = -1;
+    QStringList titles_; // the columns the views were last told of
     RowMarks marks_;
 };

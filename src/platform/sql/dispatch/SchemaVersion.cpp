@@ -1,7 +1,7 @@
 #include "platform/sql/dispatch/SchemaVersion.h"
 
 #include "platform/sql/NativeHandles.h"
-#include "platform/sql/sqlite/SqliteStatement.h"
+#include "platform/sql/sqlite/SqlitePrepared.h"
 
 namespace Connections {
 
@@ -9,14 +9,12 @@ std::optional<qint64> SchemaVersion(const QSqlDatabase& db)
 {
     if (db.driverName() != QLatin1String("QSQLITE") || !db.isOpen())
         return std::nullopt;
-    try {
-        bool ok = false;
-        const qint64 version =
-            SqliteReads::FirstValue(NativeHandles::SqliteHandle(db), "pragma schema_version").toLongLong(&ok);
-        return ok ? std::optional<qint64>(version) : std::nullopt;
-    } catch (const EDatabaseError&) {
+    // Asked on every structure command: kept prepared, it costs a step.
+    const SqlitePrepared::Lease pragma = SqlitePrepared::Take(
+        db.connectionName(), NativeHandles::SqliteHandle(db), QStringLiteral("pragma schema_version"));
+    if (!pragma.get() || sqlite3_step(pragma.get()) != SQLITE_ROW)
         return std::nullopt;
-    }
+    return sqlite3_column_int64(pragma.get(), 0);
 }
 
 } // namespace Connections

@@ -3,6 +3,7 @@
 #include "platform/sql/NativeHandles.h"
 #include "platform/sql/sqlite/SqliteCount.h"
 #include "platform/sql/sqlite/SqlitePages.h"
+#include "platform/sql/sqlite/SqlitePrepared.h"
 #include "platform/sql/sqlite/SqliteSnapshot.h"
 
 #include <QRegularExpression>
@@ -39,7 +40,10 @@ namespace SqliteRows {
 
 std::unique_ptr<RowSource> Execute(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    return std::make_unique<StatementSource>(NativeHandles::SqliteHandle(db), sql, values);
+    sqlite3* handle = NativeHandles::SqliteHandle(db);
+    if (!values.isEmpty())
+        return std::make_unique<StatementSource>(handle, sql, values);
+    return std::make_unique<StatementSource>(handle, SqlitePrepared::Take(db.connectionName(), handle, sql));
 }
 
 std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)

@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/sql/DatabaseErrors.h"
 #include "platform/sql/RowSource.h"
+#include "platform/sql/sqlite/SqlitePrepared.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <utility>
 
 // The statement reader that every SQLite row source is built on, and what they share.
 namespace SqliteReads {
@@ -50,6 +52,16 @@ public:
         Prepare(sql);
         for (int i = 0; i < values.size(); ++i)
             Bind(i + 1, values[i]);
+        Describe(0);
+    }
+    // A statement kept on its connection from run to run (SqlitePrepared::Take). Its first
+    // step comes before its columns are read: a statement prepared before another session
+    // changed the schema is prepared again by that step, and "*" may then stand for other
+    // columns.
+    StatementSource(sqlite3* handle, SqlitePrepared::Lease statement) : handle_(handle), statement_(std::move(statement))
+    {
+        Check();
+        firstStep_ = Run();
         Describe(0);
     }
 
@@ -97,12 +109,20 @@ protected:
     {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt* prepared = nullptr;
-        const int rc = sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &prepared, nullptr);
-        statement_.reset(prepared);
-        if (rc != SQLITE_OK)
+        sqlite3_prepare_v2(handle_, text.constData(), int(text.size()), &prepared, nullptr);
+        statement_ = SqlitePrepared::Lease::Alone(prepared);
+        Check();
+    }
+
+    // A statement that did not prepare fails with SQLite's error; a text of only a comment
+    // prepares to no statement at all.
+    void Check() const
+    {
+        if (stmt())
+            return;
+        if (sqlite3_errcode(handle_) != SQLITE_OK)
             Fail();
-        if (!stmt()) // only a comment
-            throw EDatabaseError(QCoreApplication::translate("Sql", "No SQL statement to run"));
+        throw EDatabaseError(QCoreApplication::translate("Sql", "No SQL statement to run"));
     }
 
     // The result's columns from first on (those before are the source's own).
@@ -117,11 +137,8 @@ protected:
     // Moves to the next row; false, and done, at the end.
     bool Step()
     {
-        const int rc = sqlite3_step(stmt());
-        if (rc == SQLITE_DONE)
-            done_ = true;
-        else if (rc != SQLITE_ROW)
-            Fail();
+        const int rc = firstStep_ ? std::exchange(firstStep_, 0) : Run();
+        done_ = rc == SQLITE_DONE;
         return rc == SQLITE_ROW;
     }
 
@@ -146,6 +163,15 @@ protected:
     bool done_ = false;
 
 private:
+    // SQLITE_ROW or SQLITE_DONE.
+    int Run() const
+    {
+        const int rc = sqlite3_step(stmt());
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            Fail();
+        return rc;
+    }
+
     void Bind(int index, const QVariant& value)
     {
         int rc;
@@ -188,12 +214,9 @@ private:
         }
     }
 
-    struct Finalize {
-        void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-    };
-
-    std::unique_ptr<sqlite3_stmt, Finalize> statement_; // finalized also when the constructor fails
+    SqlitePrepared::Lease statement_; // given back also when the constructor fails
     int first_ = 0;
+    int firstStep_ = 0; // taken before the columns were read, not yet handed out
     qint64 affected_ = 0;
     bool numbered_ = false;
     qint64 appended_ = 0; // rows this read appended, in every buffer it was given
