@@ -131,7 +131,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(w.query.Loading());
         if (backend == Backend::ODBC)
-            QVERIFY(WaitFor([&] { return SleepingBackends(db) == 2; }, 5000));
+            QVERIFY(WaitFor([&] { return SleepingBackends(db) == 2; }));
 
         QElapsedTimer clock;
         clock.start();
@@ -196,7 +196,7 @@ private slots:
             QVERIFY(w.query.Loading());
         }
         if (backend == Backend::ODBC)
-            QVERIFY(WaitFor([&] { return SleepingBackends(db) == 0; }, 5000));
+            QVERIFY(WaitFor([&] { return SleepingBackends(db) == 0; }));
     }
 
     // psqlODBC with the data source's default settings: the first rows are in while the server

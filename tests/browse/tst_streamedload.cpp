@@ -258,7 +258,7 @@ insert into streamed_schema.streamed_values values
         load.query.Open();
         QVERIFY(load.query.Loading());
         load.query.Close();
-        QVERIFY(WaitFor([&] { return CopyBackends(load.db) == 0; }, 5000));
+        QVERIFY(WaitFor([&] { return CopyBackends(load.db) == 0; }));
 
         load.query.Open();
         QVERIFY(load.Loaded());
@@ -530,7 +530,7 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             // The count's thread, and through ODBC the load's.
             QCOMPARE(Threads(), threads + (backend == Backend::ODBC ? 2 : 1));
             if (backend != Backend::SQLite)
-                QVERIFY(WaitFor([&] { return counting() == 1; }, 5000));
+                QVERIFY(WaitFor([&] { return counting() == 1; }));
             else
                 QThread::msleep(200);
             QElapsedTimer clock;
@@ -538,7 +538,7 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             query.Close();
             QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 took %2 ms").arg(end).arg(clock.elapsed())));
             // A stopped ODBC load's thread ends once the driver returns from the cancelled call.
-            QVERIFY(WaitFor([&] { return Threads() == threads && counting() == 0; }, 5000));
+            QVERIFY(WaitFor([&] { return Threads() == threads && counting() == 0; }));
         }
     }
 
