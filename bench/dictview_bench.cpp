@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sys/mman.h>
 #include <random>
 #include <sqlite3.h>
@@ -87,13 +89,51 @@ public:
         sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr);
         RegisterSqliteDecode(db_);
     }
-    ~Floor() { sqlite3_close(db_); }
+    ~Floor()
+    {
+        for (const auto& [text, stmt] : kept_)
+            sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
 
     std::int64_t Checksum(const QString& sql) const
     {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr);
+        const std::int64_t sum = Sum(stmt);
+        sqlite3_finalize(stmt);
+        return sum;
+    }
+
+    double Milliseconds(const QString& sql) const
+    {
+        return Bench::Milliseconds([&] { checksum_ += Checksum(sql); });
+    }
+
+    // The statement kept prepared from one run to the next, its trailing number bound anew:
+    // what a program that keeps its statements still has to do.
+    double KeptMilliseconds(const QString& sql) const
+    {
+        return Bench::Milliseconds([&] {
+            static const QRegularExpression trailingNumber(QStringLiteral("^(.*\\D)(\\d+)$"));
+            const QRegularExpressionMatch number = trailingNumber.match(sql);
+            const QString text = number.hasMatch() ? number.captured(1) + QStringLiteral("?1") : sql;
+            sqlite3_stmt*& stmt = kept_[text];
+            if (!stmt) {
+                const QByteArray utf8 = text.toUtf8();
+                sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+            }
+            if (number.hasMatch())
+                sqlite3_bind_int64(stmt, 1, number.captured(2).toLongLong());
+            checksum_ += Sum(stmt);
+            sqlite3_reset(stmt);
+        });
+    }
+
+private:
+    static std::int64_t Sum(sqlite3_stmt* stmt)
+    {
         const int columns = sqlite3_column_count(stmt);
         std::int64_t sum = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -106,18 +146,12 @@ public:
                 }
             }
         }
-        sqlite3_finalize(stmt);
         return sum;
     }
 
-    double Milliseconds(const QString& sql) const
-    {
-        return Bench::Milliseconds([&] { checksum_ += Checksum(sql); });
-    }
-
-private:
     sqlite3* db_ = nullptr;
     mutable std::int64_t checksum_ = 0;
+    mutable std::map<QString, sqlite3_stmt*> kept_;
 };
 
 std::vector<int> RandomRows(int count, int rows)
@@ -150,9 +184,9 @@ void MeasureEnter(Program& program, const Floor& floor)
         ids.push_back(list.Fields(2)->AsInteger());
         names.push_back(list.Fields(0)->AsString());
     }
-    std::vector<double> ours, base;
+    std::vector<double> ours, base, keptBase;
     for (int i = 0; i < Repeats; ++i) {
-        double total = 0, floorTotal = 0;
+        double total = 0, floorTotal = 0, keptTotal = 0;
         for (size_t k = 0; k < rows.size(); ++k) {
             program.SelectTableRow(rows[k]);
             // The loop runs between commands, as it does for the user: the window is laid out
@@ -168,11 +202,20 @@ void MeasureEnter(Program& program, const Floor& floor)
                 floor.Milliseconds(KeysStatement(ids[k]));
                 floor.Milliseconds(QStringLiteral("pragma table_info(%1)").arg(names[k]));
             });
+            // A stricter floor: the statements kept prepared, and the columns known to hold
+            // while the schema cookie stays the same.
+            keptTotal += Milliseconds([&] {
+                floor.KeptMilliseconds(FieldsStatement(ids[k]));
+                floor.KeptMilliseconds(KeysStatement(ids[k]));
+                floor.KeptMilliseconds(QStringLiteral("pragma schema_version"));
+            });
         }
         ours.push_back(total);
         base.push_back(floorTotal);
+        keptBase.push_back(keptTotal);
     }
     Report("Enter", ours, base);
+    Report("Enter against kept statements", ours, keptBase);
 }
 
 void MeasureFind(Program& program)
