@@ -58,11 +58,15 @@ std::unique_ptr<RecordBuffer> RowHandover::EmptyRows(int columns)
 
 bool RowHandover::Deliver(std::unique_ptr<RecordBuffer> rows, qint64 changes)
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return stopped_ || ready_.size() < HandoversAhead; });
-    if (stopped_)
-        return false;
-    ready_.push_back({std::move(rows), changes});
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopped_ || ready_.size() < HandoversAhead; });
+        if (stopped_)
+            return false;
+        ready_.push_back({std::move(rows), changes});
+    }
+    // Told once the lock is free: a woken window would otherwise wait for this thread, which
+    // yields the processor to everything else, to let go of it.
     changed_.notify_all();
     return true;
 }
@@ -102,20 +106,25 @@ bool RowHandover::Stopped() const
 
 void RowHandover::End(std::optional<EDatabaseError> error)
 {
-    const std::lock_guard lock(mutex_);
-    ended_ = true;
-    error_ = std::move(error);
+    {
+        const std::lock_guard lock(mutex_);
+        ended_ = true;
+        error_ = std::move(error);
+    }
     changed_.notify_all();
 }
 
 RowHandover::Batch RowHandover::Take(std::chrono::milliseconds wait)
 {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, wait, [this] { return ended_ || !ready_.empty(); });
-    if (ready_.empty())
-        return {};
-    Batch batch = std::move(ready_.front());
-    ready_.pop_front();
+    Batch batch;
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, wait, [this] { return ended_ || !ready_.empty(); });
+        if (ready_.empty())
+            return {};
+        batch = std::move(ready_.front());
+        ready_.pop_front();
+    }
     changed_.notify_all();
     return batch;
 }
@@ -146,12 +155,13 @@ qint64 RowHandover::AffectedRows() const
 
 void RowHandover::Stop()
 {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     stopped_ = true;
     if (cancel_)
         cancel_();
     ready_.clear();
     spare_.clear();
+    lock.unlock();
     changed_.notify_all();
 }
 
