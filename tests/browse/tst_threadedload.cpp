@@ -4,6 +4,7 @@
 
 #include "LoadTestSupport.h"
 #include "platform/core/Exceptions.h"
+#include "platform/sql/Connections.h"
 #include "platform/sql/dispatch/RowSources.h"
 #include "support/EditingFixture.h"
 
@@ -77,7 +78,8 @@ Read ReadUntilError(const QString& path, bool stream, const std::function<void()
         for (int row = 0; row < buffer.RowCount(); ++row)
             read.ids << buffer.ValueAt(row, 0).toLongLong();
     }
-    QSqlDatabase::removeDatabase(name);
+    // As the program closes its connections: the statements it keeps on them go first.
+    Connections::Disconnect(name);
     return read;
 }
 
