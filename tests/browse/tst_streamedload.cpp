@@ -468,9 +468,12 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
             break;
         }
         QVERIFY(load.query.Loading());
-        // One more slice: a paged read meets the other client's commit at its next page.
         QApplication::processEvents();
         const bool otherClientSeen = paged && (change == Change::OtherInsertsAhead || change == Change::OtherDeletesUnread);
+        // A paged read meets the other client's commit at its next page, which the window holds
+        // once the read's thread has come to it.
+        if (otherClientSeen)
+            WaitFor([&] { return !load.status.text().contains(QStringLiteral(" из ")); });
         if (otherClientSeen || !load.query.Loading())
             QVERIFY2(!load.status.text().contains(QStringLiteral(" из ")), qPrintable(load.status.text()));
         else

@@ -226,8 +226,9 @@ private slots:
     }
 
     // While another client holds the database's exclusive lock under a rollback journal, the
-    // load's thread waits for it, the window does not; a stop or a close returns at once and
-    // the thread ends soon after, long before the lock would time out.
+    // load's thread waits for it, the window does not, not even for a slice's length once it
+    // has no rows to take; a stop or a close returns at once and the thread ends soon after,
+    // long before the lock would time out.
     void stopWhileTheReadWaitsForALock_data()
     {
         QTest::addColumn<bool>("close");
@@ -252,14 +253,18 @@ private slots:
         QVERIFY(lock.exec("begin exclusive"));
         QElapsedTimer clock;
         clock.start();
-        qint64 longest = 0;
+        std::vector<qint64> passes;
         while (clock.elapsed() < 500) {
             QElapsedTimer pass;
             pass.start();
             QApplication::processEvents();
-            longest = std::max(longest, pass.elapsed());
+            passes.push_back(pass.elapsed());
         }
-        QVERIFY2(longest < 100, qPrintable(QStringLiteral("the window waited %1 ms").arg(longest)));
+        std::sort(passes.begin(), passes.end());
+        QVERIFY2(passes.back() < 100, qPrintable(QStringLiteral("the window waited %1 ms").arg(passes.back())));
+        // The rows read ahead go in the first passes; a pass after them only looks.
+        const qint64 typical = passes[passes.size() / 2];
+        QVERIFY2(typical < 5, qPrintable(QStringLiteral("a pass took %1 ms").arg(typical)));
         QVERIFY(load.query.Loading());
 
         clock.restart();

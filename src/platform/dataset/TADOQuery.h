@@ -173,7 +173,8 @@ private:
     void DropConnection();
     void StartLoad(QSqlDatabase& db);
     void LoadSlice();
-    // Reads on for up to milliseconds; false once the load has no more rows or failed.
+    // Reads on for up to milliseconds, or until no rows are ready; false once the load has no
+    // more rows or failed.
     bool ReadOn(int milliseconds);
     // Reads the rest of the result at once.
     void FinishLoad();

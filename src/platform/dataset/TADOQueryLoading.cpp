@@ -97,10 +97,15 @@ bool TADOQuery::FetchFor(int milliseconds)
 {
     QElapsedTimer clock;
     clock.start();
-    bool more = true;
-    while (more && clock.elapsed() < milliseconds)
-        more = Fetch(RowsPerStep);
-    return more;
+    for (;;) {
+        const int before = buffer_.RowCount();
+        if (!Fetch(RowsPerStep))
+            return false;
+        // Fewer rows than asked means none are ready yet: the slice ends rather than wait for
+        // them, so that the window answers while the database reads on.
+        if (buffer_.RowCount() - before < RowsPerStep || clock.elapsed() >= milliseconds)
+            return true;
+    }
 }
 
 bool TADOQuery::ReadOn(int milliseconds)
@@ -207,7 +212,8 @@ void TADOQuery::Last()
 
 void TADOQuery::FinishLoad()
 {
-    ReadOn(std::numeric_limits<int>::max());
+    while (ReadOn(std::numeric_limits<int>::max())) {
+    }
     DropLoad();
     AnnounceRows();
 }

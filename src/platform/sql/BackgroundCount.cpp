@@ -1,5 +1,6 @@
 #include "platform/sql/BackgroundCount.h"
 
+#include "platform/sql/BackgroundWork.h"
 #include "platform/sql/RetiredThreads.h"
 
 BackgroundCount::BackgroundCount(Run run, Interrupt interrupt) : state_(std::make_shared<State>())
@@ -7,6 +8,7 @@ BackgroundCount::BackgroundCount(Run run, Interrupt interrupt) : state_(std::mak
     state_->run = std::move(run);
     state_->interrupt = std::move(interrupt);
     thread_ = std::thread([state = state_] {
+        BackgroundWork::YieldToTheWindow();
         std::optional<qint64> rows;
         try {
             rows = state->run([&state] { return state->stopped.load(); });

@@ -1,5 +1,7 @@
 #include "platform/sql/SpillWriter.h"
 
+#include "platform/sql/BackgroundWork.h"
+
 SpillWriter::~SpillWriter()
 {
     if (!thread_.joinable())
@@ -47,6 +49,7 @@ void SpillWriter::Cancel()
 
 void SpillWriter::Run()
 {
+    BackgroundWork::YieldToTheWindow();
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stop_ || !jobs_.empty(); });

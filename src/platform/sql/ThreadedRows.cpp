@@ -1,10 +1,8 @@
 #include "platform/sql/ThreadedRows.h"
 
 #include "platform/core/Application.h"
+#include "platform/sql/BackgroundWork.h"
 #include "platform/sql/RetiredThreads.h"
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -12,18 +10,15 @@ namespace {
 // holds little more of the result than the database does.
 constexpr size_t HandoversAhead = 16;
 // How long a fetch with nothing to take waits for the load's thread, so that a window waiting
-// for the database sleeps instead of spinning, yet never waits noticeably.
+// for the database sleeps instead of spinning, yet never waits noticeably. Only a fetch after
+// one that found too few rows waits: a window that takes rows as they come would otherwise
+// wait for each next batch in turn.
 constexpr std::chrono::milliseconds WaitForRows(2);
-
-// How much less of a busy processor the load's thread takes than the window's: the rows it
-// reads ahead wait for the window anyway, and a window that waits for a processor freezes.
-constexpr int YieldToTheWindow = 10;
 
 // The load's thread: everything it does with the database, from its first row to its last.
 void Load(const std::shared_ptr<RowHandover>& handover, const ThreadedRows::Read& read)
 {
-    // Linux gives each thread its own nice value.
-    setpriority(PRIO_PROCESS, pid_t(gettid()), YieldToTheWindow);
+    BackgroundWork::YieldToTheWindow();
     std::optional<EDatabaseError> error;
     try {
         read(*handover);
@@ -186,7 +181,8 @@ ThreadedRows::~ThreadedRows()
 
 bool ThreadedRows::Fetch(RecordBuffer& buffer, qsizetype maxRows)
 {
-    for (qsizetype n = 0; n < maxRows;) {
+    qsizetype n = 0;
+    while (n < maxRows) {
         if (rows_ && next_ < rows_->RowCount()) {
             buffer.AppendRow(*rows_, next_++);
             ++n;
@@ -196,13 +192,15 @@ bool ThreadedRows::Fetch(RecordBuffer& buffer, qsizetype maxRows)
             handover_->Recycle(std::move(rows_));
         next_ = 0;
         // A read that ends on a whole batch hands over a last one without rows.
-        RowHandover::Batch batch = handover_->Take(n == 0 ? WaitForRows : std::chrono::milliseconds(0));
+        RowHandover::Batch batch =
+            handover_->Take(n == 0 && starved_ ? WaitForRows : std::chrono::milliseconds(0));
         if (!batch.rows)
             break;
         rows_ = std::move(batch.rows);
         // Told once the window holds rows read after the change.
         changes_ = std::max(changes_, batch.changes);
     }
+    starved_ = n < maxRows;
     if (rows_ || !handover_->Drained())
         return true;
     if (const std::optional<EDatabaseError> error = handover_->Error())

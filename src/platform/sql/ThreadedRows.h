@@ -105,4 +105,6 @@ private:
     std::unique_ptr<RecordBuffer> rows_;
     int next_ = 0;
     qint64 changes_ = 0;
+    // Whether the last fetch found fewer rows ready than it was asked for.
+    bool starved_ = true;
 };
