@@ -33,6 +33,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,7 @@
 #include <sys/mman.h>
 #include <random>
 #include <sqlite3.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -375,11 +378,41 @@ void MeasureFirstRows(const char* name, const QString& database, const QString& 
     std::fflush(stdout);
 }
 
+// While it lives, a thread of the parent sleeps a millisecond at a time and keeps how much
+// later than asked it woke at worst: what the machine itself adds to any freeze meanwhile,
+// which a program that did nothing at all would show too.
+class WakeLateness {
+public:
+    WakeLateness()
+        : thread_([this] {
+              while (!stop_) {
+                  const auto asked = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+                  std::this_thread::sleep_until(asked);
+                  const double late =
+                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+                  worst_ = std::max(worst_.load(), late);
+              }
+          })
+    { }
+    ~WakeLateness()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    double Worst() const { return worst_; }
+
+private:
+    std::atomic<bool> stop_ = false;
+    std::atomic<double> worst_ = 0;
+    std::thread thread_;
+};
+
 // The longest the window could not answer during one F5, measured by the child: on the big
 // table the rows paged through with PgDn and Ctrl+End while they load and after, over ODBC
 // no keys pressed. A child stopped on the way shows its figures until then.
 void MeasureFreeze(const char* name, const QStringList& child, double bound, int rows)
 {
+    const WakeLateness machine;
     const ChildResult c = Child(child);
     std::printf("%s: %s (bound %.0f ms) on %s rows", name, qPrintable(c.Text(0, "%.1f ms")), bound,
                 qPrintable(Rows(rows)));
@@ -387,7 +420,8 @@ void MeasureFreeze(const char* name, const QStringList& child, double bound, int
         std::printf(" (F5's own handling %.1f ms, loading %.1f ms", c.Value(3), c.Value(4));
         if (child.value(0) == QLatin1String("freeze") && c.stopped.isEmpty())
             std::printf(", paging after %.1f ms", c.Value(5));
-        std::printf("; %.0f rows loaded in %.1f s)", c.Value(1), c.Value(2) / 1000);
+        std::printf("; %.0f rows loaded in %.1f s; meanwhile the machine woke a sleeping thread up to %.1f ms late)",
+                    c.Value(1), c.Value(2) / 1000, machine.Worst());
     }
     if (!c.figures.isEmpty() && !c.stopped.isEmpty())
         std::printf(", then %s", qPrintable(c.stopped));
