@@ -73,7 +73,7 @@ std::optional<qint64> CountInPages(
 std::unique_ptr<BackgroundCount> OpenCount(sqlite3* handle, const QString& sql, const std::optional<TableName>& table)
 {
     const bool wal = FirstValue(handle, "pragma main.journal_mode").toLower() == "wal";
-    const std::optional<QLatin1String> alias = !wal && table ? RowNumberName(handle, *table) : std::nullopt;
+    const std::optional<QLatin1String> alias = !wal && table ? RowNumberOf(handle, *table).name : std::nullopt;
     if (!wal && !alias)
         return nullptr;
     const std::shared_ptr<sqlite3> connection(OpenReadOnly(handle).release(), CloseConnection());

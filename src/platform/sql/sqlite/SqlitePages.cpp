@@ -140,7 +140,7 @@ private:
 
 } // namespace
 
-std::optional<QLatin1String> RowNumberName(sqlite3* handle, const TableName& name, bool* hidden)
+RowNumber RowNumberOf(sqlite3* handle, const TableName& name)
 {
     const StatementSource whole(handle, QStringLiteral("select * from ") + name.Quoted(), {});
     for (const char* alias : {"rowid", "_rowid_", "oid"}) {
@@ -148,41 +148,36 @@ std::optional<QLatin1String> RowNumberName(sqlite3* handle, const TableName& nam
             [&](const ResultColumn& c) { return c.name.compare(QLatin1String(alias), Qt::CaseInsensitive) == 0; });
         if (column != whole.Columns().end())
             continue;
-        if (hidden)
-            *hidden = false;
         // Names the row number of a table that has one; an error for a view or a table
         // without row numbers, whose primary key has no NULL in it.
         if (sqlite3_table_column_metadata(handle, name.schema.isEmpty() ? nullptr : name.schema.toUtf8().constData(),
                 name.table.toUtf8().constData(), alias, nullptr, nullptr, nullptr, nullptr, nullptr)
             == SQLITE_OK)
-            return QLatin1String(alias);
-        return std::nullopt;
+            return {QLatin1String(alias)};
+        return {};
     }
-    if (hidden)
-        *hidden = true;
-    return std::nullopt;
+    return {std::nullopt, true};
 }
 
-Pager OpenPager(sqlite3* handle, const TableName& name, OwnConnection reader)
+Pager OpenPager(sqlite3* handle, const TableName& name, const RowNumber& number, OwnConnection reader)
 {
-    bool hidden = false;
-    if (const std::optional<QLatin1String> alias = RowNumberName(handle, name, &hidden)) {
+    if (number.name) {
         auto ownRows = std::make_shared<OwnRowNumbers>();
-        auto rows = std::make_unique<RowidPagedRowSource>(handle, std::move(reader), name, *alias, ownRows);
+        auto rows = std::make_unique<RowidPagedRowSource>(handle, std::move(reader), name, *number.name, ownRows);
         return {std::move(rows), std::make_unique<UpdateHookWatch>(handle, name, std::move(ownRows))};
     }
-    return hidden ? Pager() : OpenKeyPager(handle, name, std::move(reader));
+    return number.hidden ? Pager() : OpenKeyPager(handle, name, std::move(reader));
 }
 
-std::unique_ptr<RowSource> OpenPaged(sqlite3* handle, const TableName& name)
+std::unique_ptr<RowSource> OpenPaged(sqlite3* handle, const TableName& name, const RowNumber& number)
 {
-    Pager pager = OpenPager(handle, name, nullptr);
+    Pager pager = OpenPager(handle, name, number, nullptr);
     if (pager.rows)
         pager.rows->KeepWatch(std::move(pager.watch));
     return std::move(pager.rows);
 }
 
-std::unique_ptr<RowSource> OpenPagedOnThread(sqlite3* handle, const TableName& name)
+std::unique_ptr<RowSource> OpenPagedOnThread(sqlite3* handle, const TableName& name, const RowNumber& number)
 {
     // An unqualified name finds the query's own temporary table first, which no other
     // connection sees.
@@ -197,7 +192,7 @@ std::unique_ptr<RowSource> OpenPagedOnThread(sqlite3* handle, const TableName& n
     sqlite3* own = reader.get();
     Pager pager;
     try {
-        pager = OpenPager(handle, name, std::move(reader));
+        pager = OpenPager(handle, name, number, std::move(reader));
     } catch (const EDatabaseError&) {
         // A table that the read-only connection does not see (in another file attached to the
         // query's connection) is read on the query's own.

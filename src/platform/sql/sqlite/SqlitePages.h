@@ -105,22 +105,25 @@ struct Pager {
     std::unique_ptr<OwnWritesWatch> watch;
 };
 
-// The name of a table's row number that none of its columns hides; none for a view, a table
-// without row numbers, or one whose columns hide every name of it (which hidden, if given,
-// tells).
-std::optional<QLatin1String> RowNumberName(sqlite3* handle, const TableName& name, bool* hidden = nullptr);
-// A pager for a whole table; no rows when it has nothing to page by (a view, or a table whose
-// columns hide every name of its row number).
-Pager OpenPager(sqlite3* handle, const TableName& name, OwnConnection reader);
+// A table's row number: the name of it that none of its columns hides; none for a view, a
+// table without row numbers, or one whose columns hide every name of it (hidden).
+struct RowNumber {
+    std::optional<QLatin1String> name;
+    bool hidden = false;
+};
+RowNumber RowNumberOf(sqlite3* handle, const TableName& name);
+// A pager for a whole table with that row number; no rows when it has nothing to page by (a
+// view, or a table whose columns hide every name of its row number).
+Pager OpenPager(sqlite3* handle, const TableName& name, const RowNumber& number, OwnConnection reader);
 // Pages by the primary key of a table without row numbers; no rows when it has none.
 Pager OpenKeyPager(sqlite3* handle, const TableName& name, OwnConnection reader);
 
 // A whole table read in pages on the query's own connection, on the window's thread; null
 // when it has nothing to page by.
-std::unique_ptr<RowSource> OpenPaged(sqlite3* handle, const TableName& name);
+std::unique_ptr<RowSource> OpenPaged(sqlite3* handle, const TableName& name, const RowNumber& number);
 // A whole table read in pages on a read-only connection and a thread of the load's own; null
 // where it cannot be read so (a database in memory, a table of the query's own temporary
 // schema or of another file attached to it) or has nothing to page by.
-std::unique_ptr<RowSource> OpenPagedOnThread(sqlite3* handle, const TableName& name);
+std::unique_ptr<RowSource> OpenPagedOnThread(sqlite3* handle, const TableName& name, const RowNumber& number);
 
 } // namespace SqliteReads

@@ -53,16 +53,16 @@ std::unique_ptr<RowSource> Stream(QSqlDatabase& db, const QString& sql)
     const std::optional<TableName> table = WholeTable(sql);
     // A table with row numbers is read in their order, which lets the grid show its last rows
     // ahead of the load.
-    const std::optional<QLatin1String> number = table ? RowNumberName(handle, *table) : std::nullopt;
-    if (number)
-        if (auto snapshot = OpenSnapshot(handle, NumberedTable {*table, *number}))
+    const RowNumber number = table ? RowNumberOf(handle, *table) : RowNumber();
+    if (number.name)
+        if (auto snapshot = OpenSnapshot(handle, NumberedTable {*table, *number.name}))
             return snapshot;
     if (auto snapshot = OpenSnapshot(handle, table ? QStringLiteral("select * from ") + table->Quoted() : sql))
         return snapshot;
     if (table) {
-        if (auto paged = OpenPagedOnThread(handle, *table))
+        if (auto paged = OpenPagedOnThread(handle, *table, number))
             return paged;
-        if (auto paged = OpenPaged(handle, *table))
+        if (auto paged = OpenPaged(handle, *table, number))
             return paged;
     }
     // Any other query with a rollback journal holds its read, and so SQLite's shared lock,
