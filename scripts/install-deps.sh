@@ -26,7 +26,12 @@ packages=(
   at-spi2-core gir1.2-atspi-2.0 python3 python3-gi
   # the window icon (SVG) and the check of the installed menu entry
   libqt6svg6 desktop-file-utils
+  # the locales the tests run under, made below from the package's definitions
+  locales
 )
+
+# Values must read the same whatever the locale's numbers: the tests run under these too.
+test_locales=(ru_RU de_DE)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -35,17 +40,30 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "install-deps: all ${#packages[@]} packages already installed"
-  exit 0
-fi
-
-echo "install-deps: installing ${missing[*]}"
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo=(sudo)
 fi
+
+make_locales() {
+  local name
+  for name in "${test_locales[@]}"; do
+    if ! locale -a 2>/dev/null | grep -qix "$name.utf8"; then
+      echo "install-deps: making the locale $name.UTF-8"
+      "${sudo[@]}" localedef -i "$name" -c -f UTF-8 "$name.UTF-8"
+    fi
+  done
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages already installed"
+  make_locales
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y -q --no-install-recommends "${missing[@]}"
+make_locales

@@ -14,6 +14,9 @@
 #                        that restart the server
 #   ODBCSYSINI, ODBCINI  private unixODBC configuration
 #   DICTVIEW_ODBC_DSN    data source name of the test database
+#   DICTVIEW_ODBC_DECLARE_DSN
+#                        the same database with psqlODBC's UseDeclareFetch=1, which
+#                        puts every query it takes for one into a cursor
 #   DICTVIEW_ODBC_SQLITE_DSN, DICTVIEW_ODBC_SQLITE_DB
 #                        a data source through the SQLite ODBC driver, and its file
 #   DICTVIEW_KEYRING=1   a Secret Service is up and unlocked on the session bus
@@ -60,6 +63,7 @@ sqlite_odbc_driver=$(dpkg -L libsqliteodbc 2>/dev/null | grep '/libsqlite3odbc\.
 export ODBCSYSINI="$tmp/odbc"
 export ODBCINI="$tmp/odbc/odbc.ini"
 export DICTVIEW_ODBC_DSN=dictview_pg
+export DICTVIEW_ODBC_DECLARE_DSN=dictview_pg_declare
 mkdir -p "$ODBCSYSINI"
 cat >"$ODBCSYSINI/odbcinst.ini" <<INI
 [PostgreSQL Unicode]
@@ -89,6 +93,17 @@ Port = $DICTVIEW_PG_PORT
 Database = $DICTVIEW_PG_DATABASE
 SSLmode = disable
 ReadOnly = No
+
+[$DICTVIEW_ODBC_DECLARE_DSN]
+Description = dictview test database, queries read through cursors
+Driver = PostgreSQL Unicode
+Servername = $DICTVIEW_PG_HOST
+Port = $DICTVIEW_PG_PORT
+Database = $DICTVIEW_PG_DATABASE
+SSLmode = disable
+ReadOnly = No
+UseDeclareFetch = 1
+Fetch = 100
 INI
 
 echo 'select 1' | isql -b "$DICTVIEW_ODBC_DSN" "$DICTVIEW_PG_USER" "$DICTVIEW_PG_PASSWORD" >"$tmp/isql.log" 2>&1 \
