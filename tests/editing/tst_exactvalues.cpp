@@ -89,7 +89,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         // PostgreSQL streams an incremental load through COPY on a connection of its own.
         QTest::addColumn<bool>("incremental");
-        for (Backend b : {Backend::SQLite, Backend::OdbcSqlite, Backend::QPSQL, Backend::ODBC}) {
+        for (Backend b : {Backend::SQLite, Backend::OdbcSqlite, Backend::QPSQL, Backend::ODBC, Backend::OdbcDeclare}) {
             const bool sqlite = b == Backend::SQLite || b == Backend::OdbcSqlite;
             for (const ValueCase& c : sqlite ? std::span<const ValueCase>(SqliteCases) : std::span<const ValueCase>(PostgresCases)) {
                 // The SQLite ODBC driver reads every value as SQLite's text, which keeps 15
@@ -155,6 +155,7 @@ private slots:
         QTest::newRow("qpsql") << Backend::QPSQL << false;
         QTest::newRow("qpsql incremental") << Backend::QPSQL << true;
         QTest::newRow("odbc") << Backend::ODBC << false;
+        QTest::newRow("odbc-declare") << Backend::OdbcDeclare << false;
     }
     void floatsShowAsTheServerWritesThem()
     {
@@ -190,7 +191,7 @@ alter role current_user set extra_float_digits = 0;
     void editThroughNamedColumnsFindsTheRowByItsKey_data()
     {
         QTest::addColumn<Backend>("backend");
-        for (Backend b : {Backend::SQLite, Backend::OdbcSqlite, Backend::QPSQL, Backend::ODBC})
+        for (Backend b : {Backend::SQLite, Backend::OdbcSqlite, Backend::QPSQL, Backend::ODBC, Backend::OdbcDeclare})
             QTest::newRow(BackendName(b)) << b;
     }
     void editThroughNamedColumnsFindsTheRowByItsKey()
@@ -219,7 +220,7 @@ insert into exact_named values (2, 'v2', 'w2');
     void namesThatDifferInCaseAreDifferentColumns_data()
     {
         QTest::addColumn<Backend>("backend");
-        for (Backend b : {Backend::QPSQL, Backend::ODBC})
+        for (Backend b : {Backend::QPSQL, Backend::ODBC, Backend::OdbcDeclare})
             QTest::newRow(BackendName(b)) << b;
     }
     void namesThatDifferInCaseAreDifferentColumns()
@@ -289,6 +290,7 @@ insert into exact_json values (false, '{"a": 2}', 'y');
         QTest::newRow("odbc-sqlite") << Backend::OdbcSqlite << sqlite;
         QTest::newRow("qpsql") << Backend::QPSQL << postgres;
         QTest::newRow("odbc") << Backend::ODBC << postgres;
+        QTest::newRow("odbc-declare") << Backend::OdbcDeclare << postgres;
     }
     void insertedRowTakesWhatTheDatabaseAssigned()
     {
@@ -320,7 +322,7 @@ insert into exact_json values (false, '{"a": 2}', 'y');
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("check");
-        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC}) {
+        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC, Backend::OdbcDeclare}) {
             QTest::addRow("%s: fields", BackendName(b))
                 << b
                 << FieldsStatement(2)

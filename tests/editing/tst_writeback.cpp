@@ -12,7 +12,7 @@ class TestWriteBack : public QObject {
     static void AddBackends()
     {
         QTest::addColumn<Backend>("backend");
-        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC})
+        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC, Backend::OdbcDeclare})
             QTest::newRow(BackendName(b)) << b;
     }
 
@@ -189,7 +189,7 @@ insert into edit_rounded values ('x', 0.10000000000000002);
         QTest::addColumn<QString>("error");
         const QString fields = FieldsStatement(2) + " order by t_offset";
         const QString keys = KeysStatement(2) + " order by t_keynum";
-        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC}) {
+        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC, Backend::OdbcDeclare}) {
             QTest::addRow("%s: decode", BackendName(b)) << b << fields << 2 << "Field 'Тип' cannot be modified.";
             QTest::addRow("%s: subquery", BackendName(b)) << b << keys << 1 << "Field 'Поле' cannot be modified.";
         }
@@ -243,7 +243,7 @@ insert into edit_rounded values ('x', 0.10000000000000002);
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("error");
-        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC}) {
+        for (Backend b : {Backend::SQLite, Backend::QPSQL, Backend::ODBC, Backend::OdbcDeclare}) {
             const bool sqlite = b == Backend::SQLite;
             QTest::addRow("%s: check", BackendName(b))
                 << b << "-5" << "-5"

@@ -24,8 +24,9 @@ namespace EditingTest {
 
 using TestSupport::Rows;
 
-// ODBC is psqlODBC on the test server; OdbcSqlite the SQLite ODBC driver on a file.
-enum class Backend { SQLite, QPSQL, ODBC, OdbcSqlite };
+// ODBC is psqlODBC on the test server, OdbcDeclare the same with every query it can read
+// through a cursor (UseDeclareFetch=1); OdbcSqlite the SQLite ODBC driver on a file.
+enum class Backend { SQLite, QPSQL, ODBC, OdbcDeclare, OdbcSqlite };
 
 inline const char* BackendName(Backend backend)
 {
@@ -33,6 +34,7 @@ inline const char* BackendName(Backend backend)
     case Backend::SQLite: return "sqlite";
     case Backend::QPSQL: return "qpsql";
     case Backend::ODBC: return "odbc";
+    case Backend::OdbcDeclare: return "odbc-declare";
     case Backend::OdbcSqlite: return "odbc-sqlite";
     }
     return "";
@@ -73,8 +75,10 @@ public:
             return BuildConnectionString(TestSupport::PostgresUrl(), TestSupport::PostgresUser(),
                                          TestSupport::PostgresPassword());
         case Backend::ODBC:
-            return BuildConnectionString(TestSupport::OdbcDataSource(), TestSupport::PostgresUser(),
-                                         TestSupport::PostgresPassword());
+        case Backend::OdbcDeclare:
+            return BuildConnectionString(
+                backend_ == Backend::ODBC ? TestSupport::OdbcDataSource() : TestSupport::OdbcDeclareDataSource(),
+                TestSupport::PostgresUser(), TestSupport::PostgresPassword());
         case Backend::OdbcSqlite: return BuildConnectionString(TestSupport::OdbcSqliteDataSource(), {}, {});
         }
         return {};

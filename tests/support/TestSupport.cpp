@@ -77,6 +77,10 @@ QString PostgresUrl() { return RequiredEnvironment("DICTVIEW_PG_URL"); }
 QString PostgresUser() { return RequiredEnvironment("DICTVIEW_PG_USER"); }
 QString PostgresPassword() { return RequiredEnvironment("DICTVIEW_PG_PASSWORD"); }
 QString OdbcDataSource() { return RequiredEnvironment("DICTVIEW_ODBC_DSN"); }
+QString OdbcDeclareDataSource()
+{
+    return RequiredEnvironment("DICTVIEW_ODBC_DECLARE_DSN");
+}
 QString OdbcSqliteDataSource() { return RequiredEnvironment("DICTVIEW_ODBC_SQLITE_DSN"); }
 QString OdbcSqlitePath() { return RequiredEnvironment("DICTVIEW_ODBC_SQLITE_DB"); }
 

@@ -20,6 +20,8 @@ QString PostgresUrl();
 QString PostgresUser();
 QString PostgresPassword();
 QString OdbcDataSource();
+// The same database through psqlODBC with UseDeclareFetch=1.
+QString OdbcDeclareDataSource();
 // The data source through the SQLite ODBC driver, and the file it opens.
 QString OdbcSqliteDataSource();
 QString OdbcSqlitePath();

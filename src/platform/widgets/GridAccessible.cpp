@@ -242,13 +242,16 @@ public:
     {
         if (index < 0 || index >= childCount())
             return nullptr;
-        if (const auto it = children_.constFind(index); it != children_.cend())
-            return QAccessible::accessibleInterface(*it);
-        if (children_.size() >= CachedChildLimit)
-            forgetChildren();
         const int across = columnCount() + 1;
         const int row = index / across - 1;
         const int column = index % across - 1;
+        // Kept by place, not by index: an index names another cell once the result has another
+        // number of columns.
+        const Place place {row, column};
+        if (const auto it = children_.constFind(place); it != children_.cend())
+            return QAccessible::accessibleInterface(*it);
+        if (children_.size() >= CachedChildLimit)
+            forgetChildren();
         QAccessibleInterface* made = nullptr;
         if (row < 0 && column < 0)
             made = new CornerCell(grid());
@@ -258,7 +261,7 @@ public:
             made = new HeaderCell(grid(), Qt::Vertical, row);
         else
             made = new Cell(grid(), row, column);
-        children_.insert(index, QAccessible::registerAccessibleInterface(made));
+        children_.insert(place, QAccessible::registerAccessibleInterface(made));
         return made;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -438,7 +441,9 @@ private:
         children_.clear();
     }
 
-    mutable QHash<int, QAccessible::Id> children_;
+    // A row and a column of the result, -1 for the titles.
+    using Place = std::pair<int, int>;
+    mutable QHash<Place, QAccessible::Id> children_;
 };
 
 void Cell::doAction(const QString& name)

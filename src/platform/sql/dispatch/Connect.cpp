@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QUrlQuery>
+#include <clocale>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -99,6 +100,16 @@ void ConfigurePostgres(QSqlDatabase& db, const QString& location)
     db.setConnectOptions(options);
 }
 
+// Drivers write the numbers they give as text with the C library's locale (psqlODBC and the
+// SQLite ODBC driver write 921,25 under a Russian one), so a value read would no longer be
+// the one stored, nor a value bound the one typed. Qt formats its own numbers without it.
+// Set once, on the window's thread, before any connection or its thread reads it.
+void KeepCNumbers()
+{
+    static const bool kept = [] { return std::setlocale(LC_NUMERIC, "C") != nullptr; }();
+    Q_UNUSED(kept);
+}
+
 void Open(QSqlDatabase& db)
 {
     const Limits& limits = CurrentLimits();
@@ -125,6 +136,7 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
 {
     if (Reusable(connectionName))
         return QSqlDatabase::database(connectionName, false);
+    KeepCNumbers();
     const ConnectionParameters parameters = ParseConnectionString(connectionString);
     const DataSources::Target target = DataSources::Choose(parameters.dataSource);
 

@@ -211,8 +211,9 @@ private:
         while (query.endsWith(u';'))
             query.chop(1);
         if (!query.startsWith(QLatin1String("select"), Qt::CaseInsensitive)) {
-            withRowText_ = query.contains(QLatin1String("returning"), Qt::CaseInsensitive);
-            return withRowText_ ? WithRowText(query) : sql;
+            const std::optional<QString> withRowText = WithRowText(query);
+            withRowText_ = withRowText.has_value();
+            return withRowText.value_or(sql);
         }
         // On lines of their own, so that a comment at the statement's end comments out nothing.
         if (!SQL_SUCCEEDED(Run(QStringLiteral("select * from (\n%1\n) \"row\" limit 0").arg(query))))

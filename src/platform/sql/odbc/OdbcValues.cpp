@@ -109,9 +109,48 @@ bool IsInstant(SQLSMALLINT type)
     }
 }
 
-QString WithRowText(const QString& statement)
+namespace {
+
+// Where the statement's own "returning" list starts, outside quotes and comments; -1 when it
+// has none.
+qsizetype ReturningList(const QString& statement)
 {
-    return QStringLiteral("with \"row\" as (\n%1\n) select \"row\".*, \"row\"::text from \"row\"").arg(statement);
+    static const QLatin1String keyword("returning");
+    const qsizetype size = statement.size();
+    // The keyword as a word of its own after a blank at i.
+    const auto keywordAfter = [&](qsizetype i) {
+        const qsizetype end = i + 1 + keyword.size();
+        return end < size && statement[end].isSpace()
+            && QStringView(statement).mid(i + 1, keyword.size()).compare(keyword, Qt::CaseInsensitive) == 0;
+    };
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = statement[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype close = statement.indexOf(c, i + 1);
+            i = close < 0 ? size : close;
+        } else if (c == u'-' && statement.mid(i, 2) == QLatin1String("--")) {
+            // The line's end is a blank before what follows.
+            const qsizetype end = statement.indexOf(u'\n', i);
+            i = (end < 0 ? size : end) - 1;
+        } else if (c == u'/' && statement.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = statement.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? size : end + 1;
+        } else if (c.isSpace() && keywordAfter(i)) {
+            found = i + 1 + keyword.size();
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<QString> WithRowText(const QString& statement)
+{
+    const qsizetype list = ReturningList(statement);
+    if (list < 0)
+        return std::nullopt;
+    return statement + QStringLiteral(", row(%1)::text").arg(statement.mid(list).trimmed());
 }
 
 std::vector<std::optional<QString>> RecordFields(QStringView record)

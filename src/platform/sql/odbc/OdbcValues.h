@@ -46,8 +46,11 @@ Diagnosis Diagnose(SQLSMALLINT handleType, SQLHANDLE handle);
 
 // A statement that writes and returns rows cannot be run twice to be described first:
 // it is run once, its rows followed by each row's text as the server writes a record,
-// from which the dates and times are taken.
-QString WithRowText(const QString& statement);
+// from which the dates and times are taken. The text is one more item of its own
+// "returning" list: a driver that reads queries through a cursor would put a statement
+// that writes inside a "with" into one, which the server refuses. Nothing for a statement
+// that returns no rows.
+std::optional<QString> WithRowText(const QString& statement);
 
 // The fields of a record's text: "(a,,\"b c\")" holds "a", NULL and "b c". A quoted
 // field doubles its quotes and puts a backslash before a backslash.
