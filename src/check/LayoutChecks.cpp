@@ -13,11 +13,18 @@ Finding FieldFinding(int row, const QString& field, const QString& text)
 }
 
 // The bytes of a field whose size and offset are whole numbers, not negative: offset to end.
+// Unsigned, so that the end of any two such numbers is exact: each is below 2^63, their sum
+// below 2^64, where a signed sum would wrap to a negative end near 2^63.
 struct Extent {
     int row;
-    qint64 offset;
-    qint64 end;
+    quint64 offset;
+    quint64 end;
 };
+
+Extent ExtentOf(int row, qint64 offset, qint64 size)
+{
+    return {row, quint64(offset), quint64(offset) + quint64(size)};
+}
 
 std::optional<qint64> WholeNumber(const QString& text)
 {
@@ -101,7 +108,7 @@ Findings CheckFieldLayout(const QList<FieldRow>& fields, Dialect::Folding foldin
             CheckedNumber(field.offset, QT_TRANSLATE_NOOP("DictionaryCheck", "Смещение не задано или не целое число"),
                 QT_TRANSLATE_NOOP("DictionaryCheck", "Отрицательное смещение %1"), row, field.name, findings);
         if (size && offset)
-            extents.append({row, *offset, *offset + *size});
+            extents.append(ExtentOf(row, *offset, *size));
         const QString name = FoldedName(field.name, folding);
         if (names.contains(name))
             findings << FieldFinding(row, field.name, CheckTexts::tr("Поле с тем же именем уже описано"));

@@ -3,7 +3,10 @@
 
 #include <QScrollBar>
 #include <algorithm>
+#include <csignal>
 #include <numeric>
+#include <optional>
+#include <sys/resource.h>
 
 using namespace EditingTest;
 using namespace LoadTest;
@@ -151,7 +154,29 @@ QList<int> Jumps(int rows)
     return jumps;
 }
 
+// While it lives, no file of the process may grow past the given bytes, and a write past them
+// gets the signal's default action, which ends the process: only the program's own handling
+// of the signal keeps the test alive.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &kept_);
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit = kept_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &kept_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit kept_ {};
+};
+
 const QString Complete = QStringLiteral("Строк: %1");
+const QString Stopped = QStringLiteral("Загрузка остановлена, строк: %1");
 const QString Warned =
     QStringLiteral("Прочитано строк: %1 (другой клиент менял базу во время загрузки: строки могут повторяться или "
                    "отсутствовать)");
@@ -295,6 +320,38 @@ private slots:
         QList<qint64> before(TableRows);
         std::iota(before.begin(), before.end(), 1);
         QCOMPARE(ids, before);
+    }
+
+    // A file-size limit that the spill file outgrows ends the load as a full disk does: the
+    // rows read are kept and shown as the table holds them, and the status line says that
+    // the load stopped, with no error box, as after Esc.
+    void fileSizeLimitStopsTheLoad_data() { backends_data(); }
+    void fileSizeLimitStopsTheLoad()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(bool, wal);
+        TestSupport::ErrorBoxCapture box;
+        BigDatabase big(backend, wal);
+        big.CreateResult();
+        const auto table = RowsById(big.Db(), "big_result");
+        std::optional<GridWindow> w;
+        {
+            // Half a chunk of cells: the load stops within its first writes to the file.
+            const FileSizeLimit limit(rlim_t(1) << 20);
+            w.emplace(big.ConnectionString(), "select * from big_result", true, Spilling());
+        }
+        QLabel status;
+        BindLoadStatus(w->query, status);
+        const int read = w->RowCount();
+        QVERIFY(w->query.LoadCut());
+        QVERIFY2(read > 0 && read < TableRows, qPrintable(QString::number(read)));
+        QCOMPARE(status.text(), Stopped.arg(read));
+        for (const int row : Jumps(read)) {
+            const QStringList shown = Shown(*w, row);
+            QVERIFY2(shown == table.value(shown.at(0)),
+                qPrintable(QStringLiteral("row %1: %2").arg(row).arg(shown.join(u'|'))));
+        }
+        QCOMPARE(box.Texts(), QStringList());
     }
 
     // A table that nothing but its values tells apart is read to its end, as complete; a row

@@ -1,11 +1,13 @@
 #include "BrowseTestSupport.h"
 #include "browse/Statements.h"
 #include "connection/TFSelCon.h"
+#include "platform/sql/Connections.h"
 #include "support/TestSupport.h"
 
 #include "platform/widgets/ResultSelection.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -338,6 +340,51 @@ private slots:
         QVERIFY(!f.ADOQuery3->Active());
         QCOMPARE(f.DBGrid3->DataSource()->rowCount(), 0);
         QCOMPARE(f.LKey->text(), QString("Ключи таблицы: cl_client"));
+    }
+
+    // A file that another session holds under an exclusive lock ends the command at the
+    // limit, all its reads together (Enter: the fields, the keys, the check's catalogue; F5:
+    // the columns, the first rows), as the message says.
+    void lockedFileEndsTheCommandAtTheLimit_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("reports");
+        QTest::newRow("Enter") << Qt::Key_Return << true;
+        // The content view never reports: F5 ends silently at its first failing step.
+        QTest::newRow("F5") << Qt::Key_F5 << false;
+    }
+    void lockedFileEndsTheCommandAtTheLimit()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, reports);
+        using namespace std::chrono_literals;
+        const Connections::Limits before = Connections::CurrentLimits();
+        Connections::Limits limits = before;
+        limits.lockWait = 2s;
+        Connections::SetLimits(limits);
+        const QString database = OwnDatabase();
+        {
+            ErrorBoxCapture box;
+            MainWindowFixture window(database);
+            TMainForm& f = window.Form();
+            window.Open();
+            SelectTable(f, "acc_account");
+            QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            holder.setDatabaseName(database);
+            QVERIFY(holder.open());
+            QVERIFY(QSqlQuery(holder).exec("begin exclusive"));
+            QElapsedTimer elapsed;
+            elapsed.start();
+            PressKey(f, key);
+            // Less than a second wait of the whole limit, on a loaded machine.
+            QVERIFY2(elapsed.elapsed() < 3500, qPrintable(QString::number(elapsed.elapsed())));
+            QCOMPARE(box.Texts().size(), reports ? 1 : 0);
+            if (reports)
+                QVERIFY2(box.Texts()[0].startsWith("Gave up after waiting 2 s"), qPrintable(box.Texts()[0]));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase("holder");
+        Connections::SetLimits(before);
     }
 
     // A later Open that failed leaves Opened at 1 and the table list closed.

@@ -81,6 +81,20 @@ private slots:
                                          << QStringList {"F2 Поле с тем же именем уже описано"};
         // A wide value gives no overflow.
         QTest::newRow("offsets beyond 32 bits") << QStringList {"a 4294967296 0", "b 1 4294967296"} << QStringList();
+        // Ends past the largest signed 64-bit number: still a field's end, never a negative one.
+        QTest::newRow("end past 2^63 overlaps")
+            << QStringList {"a 9223372036854775807 10", "b 4 20"}
+            << QStringList {"F1 Байты 20–23 перекрывают поле a (байты 10–9223372036854775816)"};
+        QTest::newRow("end at 2^63 overlaps the last offset")
+            << QStringList {"a 4611686018427387904 4611686018427387904", "b 1 9223372036854775807"}
+            << QStringList {"F1 Байты 9223372036854775807–9223372036854775807 перекрывают поле a "
+                            "(байты 4611686018427387904–9223372036854775807)"};
+        QTest::newRow("largest size and offset end to end")
+            << QStringList {"a 9223372036854775807 0", "b 9223372036854775807 9223372036854775807"}
+            << QStringList();
+        QTest::newRow("gap before a field past 2^63")
+            << QStringList {"a 4 0", "b 9223372036854775807 9223372036854775807"}
+            << QStringList {"F1 Пропуск 9223372036854775803 байт между полем a и этим полем"};
     }
     void fieldLayout()
     {

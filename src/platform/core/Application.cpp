@@ -32,7 +32,32 @@ ErrorSink& Sink()
     return sink;
 }
 
+struct Commands {
+    unsigned long long last = 0;
+    unsigned long long running = 0;
+    int depth = 0;
+};
+
+thread_local Commands commands;
+
 } // namespace
+
+unsigned long long RunningCommand()
+{
+    return commands.running;
+}
+
+CommandScope::CommandScope()
+{
+    if (commands.depth++ == 0)
+        commands.running = ++commands.last;
+}
+
+CommandScope::~CommandScope()
+{
+    if (--commands.depth == 0)
+        commands.running = 0;
+}
 
 QString TitleFromExecutable(const QString& path)
 {

@@ -40,10 +40,26 @@ void SetErrorSink(ErrorSink sink);
 // an error that is not one of ours carries no message.
 void ShowException(std::exception_ptr error);
 
+// Which command the window is running: a number of its own for each outermost dispatch on
+// this thread, 0 between commands and on other threads. What the steps of one command share
+// (one limit on all their waits for another session's lock) is keyed to it.
+unsigned long long RunningCommand();
+
+// Marks a command as running while it lives; a dispatch inside another (a modal dialog's
+// button) belongs to the outer command.
+class CommandScope {
+public:
+    CommandScope();
+    ~CommandScope();
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+};
+
 // Runs one event's handler; no exception ever unwinds through Qt's event loop.
 template <class Handler>
 void Dispatch(Handler&& handler) noexcept
 {
+    const CommandScope command;
     try {
         std::forward<Handler>(handler)();
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "platform/sql/Connections.h"
 
+#include "platform/core/Application.h"
 #include "platform/sql/NativeHandles.h"
 
 #include <QHash>
@@ -18,6 +19,14 @@ Limits& LimitStorage()
     static Limits limits;
     return limits;
 }
+
+// The deadline of the running command's waits, on the thread that runs commands.
+struct CommandDeadline {
+    unsigned long long command = 0;
+    std::chrono::steady_clock::time_point until;
+};
+
+thread_local CommandDeadline commandDeadline;
 
 // Which file a SQLite connection opened: a file put in its place (a restore, a sync tool)
 // has another inode, and SQLite would go on reading the old one through its open handle.
@@ -71,6 +80,17 @@ void SetLimits(const Limits& limits)
 const Limits& CurrentLimits()
 {
     return LimitStorage();
+}
+
+std::chrono::steady_clock::time_point LockWaitDeadline()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const unsigned long long command = Application::RunningCommand();
+    if (command == 0)
+        return now + CurrentLimits().lockWait;
+    if (commandDeadline.command != command)
+        commandDeadline = {command, now + CurrentLimits().lockWait};
+    return commandDeadline.until;
 }
 
 void RememberFile(const QString& connectionName, const QByteArray& path)

@@ -20,6 +20,12 @@ struct Limits {
 void SetLimits(const Limits& limits);
 const Limits& CurrentLimits();
 
+// When a wait for another session's lock that begins now must give up. The steps of one
+// command (the statements of Enter, F5's reads) share one deadline, which the command's
+// first wait starts: the window waits the limit at most in all, as the message says. Outside
+// a command (a load's thread) each wait has the whole limit.
+std::chrono::steady_clock::time_point LockWaitDeadline();
+
 // Notes which file a SQLite connection opened, so that a file put in its place is noticed.
 void RememberFile(const QString& connectionName, const QByteArray& path);
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -56,6 +57,11 @@ SpillFile::~SpillFile()
 
 void SpillFile::Open()
 {
+    // A file-size limit (ulimit -f) must end the load as a full disk does, with the rows read
+    // kept: by default the kernel ends the whole process with SIGXFSZ at the write past it.
+    // Ignored, the write fails with EFBIG instead. Here, and not where the window starts,
+    // because every spill file is made here, the tests' as well as the program's.
+    std::signal(SIGXFSZ, SIG_IGN);
     const QString folder = folder_.isEmpty() ? DefaultFolder() : folder_;
     fd_ = OpenUnlinked(QFile::encodeName(folder));
     if (fd_ < 0)

@@ -5,6 +5,7 @@
 #include "platform/sql/DatabaseErrors.h"
 #include "platform/sql/NativeHandles.h"
 #include "platform/sql/sqlite/SqliteDecode.h"
+#include "platform/sql/sqlite/SqliteLockWait.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,8 +59,7 @@ QByteArray ConfigureSqlite(QSqlDatabase& db, const QString& location)
     QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     url.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    const auto busy = std::chrono::milliseconds(CurrentLimits().lockWait).count();
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(busy));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     return QFile::encodeName(file.absoluteFilePath());
 }
 
@@ -168,6 +168,7 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
     switch (target.kind) {
     case DataSources::Kind::SQLite:
         RegisterSqliteDecode(NativeHandles::SqliteHandle(db));
+        SqliteReads::WaitWithinCommand(NativeHandles::SqliteHandle(db));
         RememberFile(connectionName, file);
         break;
     case DataSources::Kind::ODBC:

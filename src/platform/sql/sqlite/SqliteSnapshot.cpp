@@ -1,6 +1,7 @@
 #include "platform/sql/sqlite/SqliteSnapshot.h"
 
 #include "platform/sql/sqlite/SqliteDecode.h"
+#include "platform/sql/sqlite/SqliteLockWait.h"
 #include "platform/sql/sqlite/SqliteStatement.h"
 #include "platform/sql/sqlite/SqliteThreaded.h"
 
@@ -92,7 +93,7 @@ OwnConnection OpenReadOnly(sqlite3* handle)
     OwnConnection connection(own);
     if (rc != SQLITE_OK)
         return nullptr;
-    sqlite3_busy_timeout(own, FirstValue(handle, "pragma busy_timeout").toInt());
+    WaitWithinCommand(own);
     RegisterSqliteDecode(own);
     return connection;
 }

@@ -1,10 +1,9 @@
 #include "platform/sql/sqlite/SqliteThreaded.h"
 
 #include "platform/sql/ThreadedRows.h"
+#include "platform/sql/sqlite/SqliteLockWait.h"
 #include "platform/sql/sqlite/SqliteStatement.h"
 
-#include <chrono>
-#include <thread>
 
 namespace SqliteReads {
 
@@ -15,20 +14,15 @@ namespace {
 // cost little beside its rows.
 constexpr qsizetype PageRows = 1024;
 
-// How long the load's thread sleeps at a time while it waits for another session's lock: a
-// stop lets it go within this, and a lock that comes free keeps it waiting no longer.
-constexpr std::chrono::milliseconds LockNap(5);
-
-// While it lives, the read's connection waits for a lock as long as it did before, but in
-// naps, and no longer once the load is stopped: SQLite's own busy wait hears no interrupt.
+// While it lives, the read's connection waits for a lock as long as it did before, but no
+// longer once the load is stopped: SQLite's own busy wait hears no interrupt.
 class WaitUnlessStopped {
 public:
-    WaitUnlessStopped(sqlite3* reader, const RowHandover& handover)
-        : reader_(reader), handover_(handover), timeout_(FirstValue(reader, "pragma busy_timeout").toInt())
+    WaitUnlessStopped(sqlite3* reader, const RowHandover& handover) : reader_(reader), handover_(handover)
     {
         sqlite3_busy_handler(reader_, &WaitUnlessStopped::Nap, this);
     }
-    ~WaitUnlessStopped() { sqlite3_busy_timeout(reader_, timeout_); }
+    ~WaitUnlessStopped() { WaitWithinCommand(reader_); }
     WaitUnlessStopped(const WaitUnlessStopped&) = delete;
     WaitUnlessStopped& operator=(const WaitUnlessStopped&) = delete;
 
@@ -36,15 +30,11 @@ private:
     static int Nap(void* self, int naps)
     {
         const auto* wait = static_cast<const WaitUnlessStopped*>(self);
-        if (wait->handover_.Stopped() || naps * LockNap.count() >= wait->timeout_)
-            return 0;
-        std::this_thread::sleep_for(LockNap);
-        return 1;
+        return NapUntilDeadline(naps, [wait] { return wait->handover_.Stopped(); });
     }
 
     sqlite3* reader_;
     const RowHandover& handover_;
-    int timeout_;
 };
 
 class ThreadedSqliteRows : public RowSource {
