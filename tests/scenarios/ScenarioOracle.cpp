@@ -90,7 +90,15 @@ void Oracle::Changed(const QStringList& keys)
 
 void Oracle::Typed(const TypedValue& value)
 {
+    // A cell typed again holds only what was typed last; a key typed anew is where the row's
+    // other values are saved.
+    typed_.removeIf([&value](const TypedValue& earlier) { return earlier.column == value.column; });
+    if (value.column == 0 && shown_ >= 0 && Shape().keyed) {
+        for (TypedValue& earlier : typed_)
+            earlier.key = value.key;
+    }
     typed_ << value;
+    typed_.last().table = shown_;
 }
 
 const TableShape& Oracle::Shape() const
@@ -98,13 +106,13 @@ const TableShape& Oracle::Shape() const
     return Table(shown_);
 }
 
-Rows Oracle::ReadTable() const
+Rows Oracle::ReadTable(int table) const
 {
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     // Numbers as the database writes them, never through a double.
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!query.exec("select * from " + Shape().name))
+    if (!query.exec("select * from " + Table(table).name))
         qFatal("read-back failed: %s", qPrintable(query.lastError().text()));
     const int columns = query.record().count();
     Rows rows;
@@ -117,11 +125,11 @@ Rows Oracle::ReadTable() const
     return rows;
 }
 
-QHash<QString, QStringList> Oracle::ReadByKey() const
+QHash<QString, QStringList> Oracle::ReadByKey(int table) const
 {
     QHash<QString, QStringList> rows;
-    if (Shape().keyed) {
-        for (const QStringList& row : ReadTable())
+    if (Table(table).keyed) {
+        for (const QStringList& row : ReadTable(table))
             rows.insert(row.at(0), row);
     }
     return rows;
@@ -186,7 +194,7 @@ std::optional<Failure> Oracle::CheckRowsInView()
 {
     TDBGrid& grid = *form_.DBGrid4;
     const Rows table = Shape().keyed ? Rows() : ReadTable();
-    const QHash<QString, QStringList> stored = ReadByKey();
+    const QHash<QString, QStringList> stored = ReadByKey(shown_);
     const int last = std::min(grid.TopRow() + grid.RowsInView(), grid.DataSource()->rowCount());
     const int editing = EditOpen() ? form_.ADOQuery4->RecNo() - 1 : -1;
     for (int row = grid.TopRow(); row < last; ++row) {
@@ -207,10 +215,12 @@ std::optional<Failure> Oracle::CheckTyped()
 {
     if (typed_.isEmpty())
         return {};
-    const QHash<QString, QStringList> stored = shown_ >= 0 ? ReadByKey() : QHash<QString, QStringList>();
-    const Rows table = shown_ >= 0 && !Shape().keyed ? ReadTable() : Rows();
+    // The row typed into is in the table shown then, whatever F5 shows now.
+    const int typedIn = typed_.last().table;
+    const QHash<QString, QStringList> stored = ReadByKey(typedIn);
+    const Rows table = Table(typedIn).keyed ? Rows() : ReadTable(typedIn);
     const bool saved = std::all_of(typed_.begin(), typed_.end(), [&](const TypedValue& v) {
-        if (!Shape().keyed)
+        if (!Table(typedIn).keyed)
             return std::any_of(table.begin(), table.end(), [&](const QStringList& row) { return row.at(v.column) == v.text; });
         return stored.contains(v.key) && stored.value(v.key).at(v.column) == v.text;
     });
@@ -263,7 +273,7 @@ std::optional<Failure> Oracle::CheckDelete(const QString& key, bool answered)
         errorsSeen_ = box_.Texts().size();
     if (shown_ < 0 || !Shape().keyed || changed_.contains(key) || !errors.isEmpty())
         return {};
-    const bool there = ReadByKey().contains(key);
+    const bool there = ReadByKey(shown_).contains(key);
     if (answered && there)
         return Found("delete", "the row keyed " + key + " was deleted with a yes, and is still in the database");
     if (!answered && !there)
@@ -273,7 +283,7 @@ std::optional<Failure> Oracle::CheckDelete(const QString& key, bool answered)
 
 std::optional<Failure> Oracle::CheckCopy(int firstRow, int lastRow, int firstColumn, int lastColumn)
 {
-    const QHash<QString, QStringList> stored = ReadByKey();
+    const QHash<QString, QStringList> stored = ReadByKey(shown_);
     const int editing = EditOpen() ? form_.ADOQuery4->RecNo() - 1 : -1;
     QStringList lines;
     for (int row = firstRow; row <= lastRow; ++row) {

@@ -32,6 +32,7 @@ struct TypedValue {
     QString key;      // the row's key once saved: the typed one where the key itself was typed
     int column;
     QString text;
+    int table = -1;   // the table shown as it was typed
 };
 
 class Oracle {
@@ -64,12 +65,13 @@ public:
     std::optional<Failure> CheckComplete(const QList<TestSupport::Rows>& readings);
 
     // Every row of the shown table as the test's connection reads it now.
-    TestSupport::Rows ReadTable() const;
+    TestSupport::Rows ReadTable() const { return ReadTable(shown_); }
 
 private:
     std::optional<Failure> Found(const QString& kind, const QString& detail) const;
     const TableShape& Shape() const;
-    QHash<QString, QStringList> ReadByKey() const;
+    TestSupport::Rows ReadTable(int table) const;
+    QHash<QString, QStringList> ReadByKey(int table) const;
     std::optional<Failure> CheckErrors();
     std::optional<Failure> CheckRowsInView();
     std::optional<Failure> CheckTyped();
