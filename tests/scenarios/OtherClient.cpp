@@ -7,10 +7,6 @@ namespace Scenario {
 
 namespace {
 
-// Keys no user's step and no made row ever takes: the other client's inserts, then its re-keys.
-constexpr int InsertedKeys = 70000;
-constexpr int RekeyedKeys = 80000;
-
 QString Values(const TableShape& table, int id, int variant)
 {
     QStringList values;
@@ -32,7 +28,7 @@ QStringList ChangeTable(QSqlDatabase db, int index, const Step& step)
     QString sql;
     QStringList touched = {QString::number(id)};
     if (!table.keyed || step.change == Change::Insert) {
-        const int newId = InsertedKeys + step.serial;
+        const int newId = InsertedByOther + step.serial;
         sql = QStringLiteral("insert into %1 values (%2)").arg(table.name, Values(table, newId, variant));
         touched = {QString::number(newId)};
     } else if (step.change == Change::Update) {
@@ -41,8 +37,8 @@ QStringList ChangeTable(QSqlDatabase db, int index, const Step& step)
     } else if (step.change == Change::Delete) {
         sql = QStringLiteral("delete from %1 where %2 = %3").arg(table.name, key).arg(id);
     } else if (step.change == Change::Rekey) {
-        sql = QStringLiteral("update %1 set %2 = %3 where %2 = %4").arg(table.name, key).arg(RekeyedKeys + step.serial).arg(id);
-        touched << QString::number(RekeyedKeys + step.serial);
+        sql = QStringLiteral("update %1 set %2 = %3 where %2 = %4").arg(table.name, key).arg(RekeyedByOther + step.serial).arg(id);
+        touched << QString::number(RekeyedByOther + step.serial);
     } else {
         sql = QStringLiteral("insert into %1 values (%2) on conflict (%3) do update set %4 = excluded.%4")
                   .arg(table.name, Values(table, id, variant), key, name);

@@ -93,11 +93,15 @@ void Oracle::Typed(const TypedValue& value)
     // A cell typed again holds only what was typed last; a key typed anew is where the row's
     // other values are saved.
     typed_.removeIf([&value](const TypedValue& earlier) { return earlier.column == value.column; });
-    if (value.column == 0 && shown_ >= 0 && Shape().keyed) {
+    const bool newKey = value.column == 0 && shown_ >= 0 && Shape().keyed;
+    if (newKey) {
         for (TypedValue& earlier : typed_)
             earlier.key = value.key;
     }
     typed_ << value;
+    // Values typed into one row before it is saved share its key, a new row's too.
+    if (!newKey && typed_.size() > 1)
+        typed_.last().key = typed_.first().key;
     typed_.last().table = shown_;
 }
 
@@ -106,13 +110,28 @@ const TableShape& Oracle::Shape() const
     return Table(shown_);
 }
 
-Rows Oracle::ReadTable(int table) const
+Rows Oracle::ReadTable(int table, const std::optional<QStringList>& keys) const
 {
+    const TableShape& shape = Table(table);
+    QString sql = "select * from " + shape.name;
+    if (shape.keyed && keys) {
+        // The keys are the grid's; one that is no number is in no row of the database.
+        QStringList numbers;
+        for (const QString& key : *keys) {
+            bool number = false;
+            key.toLongLong(&number);
+            if (number)
+                numbers << key;
+        }
+        if (numbers.isEmpty())
+            return {};
+        sql += QStringLiteral(" where %1 in (%2)").arg(shape.columns.at(0), numbers.join(", "));
+    }
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     // Numbers as the database writes them, never through a double.
     query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!query.exec("select * from " + Table(table).name))
+    if (!query.exec(sql))
         qFatal("read-back failed: %s", qPrintable(query.lastError().text()));
     const int columns = query.record().count();
     Rows rows;
@@ -125,13 +144,11 @@ Rows Oracle::ReadTable(int table) const
     return rows;
 }
 
-QHash<QString, QStringList> Oracle::ReadByKey(int table) const
+QHash<QString, QStringList> Oracle::ReadByKey(int table, const QStringList& keys) const
 {
     QHash<QString, QStringList> rows;
-    if (Table(table).keyed) {
-        for (const QStringList& row : ReadTable(table))
-            rows.insert(row.at(0), row);
-    }
+    for (const QStringList& row : ReadTable(table, keys))
+        rows.insert(row.at(0), row);
     return rows;
 }
 
@@ -193,10 +210,13 @@ std::optional<Failure> Oracle::CheckRow(
 std::optional<Failure> Oracle::CheckRowsInView()
 {
     TDBGrid& grid = *form_.DBGrid4;
-    const Rows table = Shape().keyed ? Rows() : ReadTable();
-    const QHash<QString, QStringList> stored = ReadByKey(shown_);
     const int last = std::min(grid.TopRow() + grid.RowsInView(), grid.DataSource()->rowCount());
     const int editing = EditOpen() ? form_.ADOQuery4->RecNo() - 1 : -1;
+    QStringList keys;
+    for (int row = grid.TopRow(); row < last; ++row)
+        keys << grid.DataSource()->index(row, 0).data().toString();
+    const Rows table = Shape().keyed ? Rows() : ReadTable();
+    const QHash<QString, QStringList> stored = ReadByKey(shown_, keys);
     for (int row = grid.TopRow(); row < last; ++row) {
         const QStringList shown = ModelRow(grid, row);
         const QStringList heard = AccessibleRow(grid, row);
@@ -217,8 +237,11 @@ std::optional<Failure> Oracle::CheckTyped()
         return {};
     // The row typed into is in the table shown then, whatever F5 shows now.
     const int typedIn = typed_.last().table;
-    const QHash<QString, QStringList> stored = ReadByKey(typedIn);
-    const Rows table = Table(typedIn).keyed ? Rows() : ReadTable(typedIn);
+    QStringList keys;
+    for (const TypedValue& v : typed_)
+        keys << v.key;
+    const QHash<QString, QStringList> stored = ReadByKey(typedIn, keys);
+    const Rows table = Table(typedIn).keyed ? Rows() : ReadTable(typedIn, std::nullopt);
     const bool saved = std::all_of(typed_.begin(), typed_.end(), [&](const TypedValue& v) {
         if (!Table(typedIn).keyed)
             return std::any_of(table.begin(), table.end(), [&](const QStringList& row) { return row.at(v.column) == v.text; });
@@ -262,8 +285,12 @@ std::optional<Failure> Oracle::CheckComplete(const QList<Rows>& readings)
         if (Sorted(reading) == all)
             return {};
     }
-    return Found("status", QStringLiteral("the status reads \"%1\", but the %2 rows are no reading of the table")
-                                  .arg(form_.ContentStatus->text()).arg(all.size()));
+    const Rows& last = readings.last();
+    const auto odd = std::find_if(all.begin(), all.end(), [&last](const QStringList& row) { return !last.contains(row); });
+    return Found("status", QStringLiteral("the status reads \"%1\", but the %2 rows are no reading of the table (%3 %4)")
+                               .arg(form_.ContentStatus->text()).arg(all.size())
+                               .arg(odd == all.end() ? QStringLiteral("rows missing, first") : QStringLiteral("the grid shows"),
+                                   Written(odd == all.end() ? last.value(0) : *odd)));
 }
 
 std::optional<Failure> Oracle::CheckDelete(const QString& key, bool answered)
@@ -273,7 +300,7 @@ std::optional<Failure> Oracle::CheckDelete(const QString& key, bool answered)
         errorsSeen_ = box_.Texts().size();
     if (shown_ < 0 || !Shape().keyed || changed_.contains(key) || !errors.isEmpty())
         return {};
-    const bool there = ReadByKey(shown_).contains(key);
+    const bool there = ReadByKey(shown_, QStringList {key}).contains(key);
     if (answered && there)
         return Found("delete", "the row keyed " + key + " was deleted with a yes, and is still in the database");
     if (!answered && !there)
@@ -283,7 +310,10 @@ std::optional<Failure> Oracle::CheckDelete(const QString& key, bool answered)
 
 std::optional<Failure> Oracle::CheckCopy(int firstRow, int lastRow, int firstColumn, int lastColumn)
 {
-    const QHash<QString, QStringList> stored = ReadByKey(shown_);
+    QStringList keys;
+    for (int row = firstRow; row <= lastRow; ++row)
+        keys << form_.DBGrid4->DataSource()->index(row, 0).data().toString();
+    const QHash<QString, QStringList> stored = ReadByKey(shown_, keys);
     const int editing = EditOpen() ? form_.ADOQuery4->RecNo() - 1 : -1;
     QStringList lines;
     for (int row = firstRow; row <= lastRow; ++row) {

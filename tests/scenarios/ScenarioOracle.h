@@ -65,13 +65,14 @@ public:
     std::optional<Failure> CheckComplete(const QList<TestSupport::Rows>& readings);
 
     // Every row of the shown table as the test's connection reads it now.
-    TestSupport::Rows ReadTable() const { return ReadTable(shown_); }
+    TestSupport::Rows ReadTable() const { return ReadTable(shown_, std::nullopt); }
 
 private:
     std::optional<Failure> Found(const QString& kind, const QString& detail) const;
     const TableShape& Shape() const;
-    TestSupport::Rows ReadTable(int table) const;
-    QHash<QString, QStringList> ReadByKey(int table) const;
+    // The rows of a keyed table with these keys; every row without keys, or of a keyless table.
+    TestSupport::Rows ReadTable(int table, const std::optional<QStringList>& keys) const;
+    QHash<QString, QStringList> ReadByKey(int table, const QStringList& keys) const;
     std::optional<Failure> CheckErrors();
     std::optional<Failure> CheckRowsInView();
     std::optional<Failure> CheckTyped();

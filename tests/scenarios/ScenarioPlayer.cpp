@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -25,6 +26,8 @@ namespace {
 // step's checks report.
 constexpr int LoadMilliseconds = 30000;
 constexpr int WheelNotch = 120;
+// Tables up to this many rows are compared whole with the grid as their load ends.
+constexpr int WholeReadingRows = 1000;
 
 } // namespace
 
@@ -104,12 +107,15 @@ std::optional<Failure> Player::Show(const Step& step)
     const bool shown = Form().Lall->text().endsWith(": " + Table(step.table).name) && !Editing();
     if (shown)
         oracle_.Shown(step.table);
+    // A long table is read whole only by the program: its rows in view are checked at each step.
+    const bool readWhole = shown && Table(step.table).rows <= WholeReadingRows;
     QList<TestSupport::Rows> readings;
-    if (shown)
+    if (readWhole)
         readings << oracle_.ReadTable();
     if (shown && step.act == Act::ShowWhileChanging) {
         oracle_.Changed(ChangeTable(database_.Connection(), oracle_.ShownTable(), step));
-        readings << oracle_.ReadTable();
+        if (readWhole)
+            readings << oracle_.ReadTable();
     }
     if (shown && step.act == Act::StopLoad) {
         Grid().setFocus();
@@ -117,7 +123,7 @@ std::optional<Failure> Player::Show(const Step& step)
     }
     if (!WaitForLoad())
         return Failure {"wait", QStringLiteral("the load of %1 was still running after %2 ms").arg(Table(step.table).name).arg(LoadMilliseconds)};
-    return shown ? oracle_.CheckComplete(readings) : std::nullopt;
+    return readWhole ? oracle_.CheckComplete(readings) : std::nullopt;
 }
 
 void Player::Structure(const Step& step)
@@ -145,7 +151,7 @@ QString Player::TypedText(const Step& step, int column) const
 {
     const TableShape& table = Table(oracle_.ShownTable());
     if (column == 0 && table.keyed)
-        return QString::number(60000 + step.serial);
+        return QString::number(RekeyedByUser + step.serial);
     if (!IsNumeric(table, column))
         return QStringLiteral("В") + QString::number(step.draw % 100000);
     if (table.types.at(column).startsWith("numeric"))
@@ -159,15 +165,21 @@ void Player::Edit(const Step& step)
     const int columns = Grid().DataSource()->columnCount();
     if (row < 0 || columns == 0 || oracle_.ShownTable() < 0)
         return;
-    const int column = step.draw % columns;
+    // Half the time the user types where the cursor is; else clicks another cell of the row first.
+    const int current = Grid().CurrentCell().column();
+    const int column = step.draw % 2 && current >= 0 ? current : step.draw / 2 % columns;
     const bool keyed = Table(oracle_.ShownTable()).keyed;
     const QString original = Editing() && Form().ADOQuery4->State() == TDataSetState::dsInsert
         ? QString() : Grid().DataSource()->index(row, 0).data().toString();
-    Timed([&] { Grid().SetCurrentCell(row, column); });
-    const QString text = TypedText(step, column);
-    Type(text);
+    if (column != current)
+        Click(row, column);
+    // A cell already being typed in keeps its editor: its text is replaced as a user does it.
+    if (CellEditor())
+        Press(Qt::Key_A, Qt::ControlModifier);
+    Type(TypedText(step, column));
     if (!Editing())
         return;
+    const QString text = CellEditor() ? CellEditor()->text() : TypedText(step, column);
     oracle_.Typed({original, keyed && column == 0 ? text : original, column, text});
     Leave(step, row, column);
 }
@@ -203,7 +215,7 @@ void Player::Insert(const Step& step)
     if (!Editing())
         return;
     const bool keyed = Table(oracle_.ShownTable()).keyed;
-    const QString text = keyed ? QString::number(50000 + step.serial) : QStringLiteral("Н") + QString::number(step.serial);
+    const QString text = keyed ? QString::number(InsertedByUser + step.serial) : QStringLiteral("Н") + QString::number(step.serial);
     Timed([this] { Grid().SetCurrentCell(CurrentRow(), 0); });
     Type(text);
     oracle_.Typed({QString(), text, 0, text});
@@ -260,6 +272,12 @@ void Player::UndoRow()
 {
     Press(Qt::Key_Escape);
     Press(Qt::Key_Escape);
+}
+
+QLineEdit* Player::CellEditor() const
+{
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return editor && Grid().isAncestorOf(editor) ? editor : nullptr;
 }
 
 QWidget* Player::Target()

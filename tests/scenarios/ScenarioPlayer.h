@@ -11,6 +11,7 @@
 #include <Qt>
 #include <optional>
 
+class QLineEdit;
 class QWidget;
 class TDBGrid;
 class TMainForm;
@@ -54,6 +55,8 @@ private:
     void Type(const QString& text);
     void Click(int row, int column);
     QWidget* Target();
+    // The open cell editor of the content grid, when it has the focus.
+    QLineEdit* CellEditor() const;
     template <typename F> void Timed(F&& action);
     QString TypedText(const Step& step, int column) const;
     bool Editing() const;

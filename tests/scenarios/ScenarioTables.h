@@ -21,6 +21,13 @@ struct TableShape {
 const QList<TableShape>& Tables();
 const TableShape& Table(int index);
 
+// Where new keys start, above every made row's key: each adds the step's place in its list,
+// so no two steps ever make the same key.
+constexpr int InsertedByUser = 5'000'000;
+constexpr int RekeyedByUser = 6'000'000;
+constexpr int InsertedByOther = 7'000'000;
+constexpr int RekeyedByOther = 8'000'000;
+
 // Whether a column takes numbers only, so typing into it types digits.
 bool IsNumeric(const TableShape& table, int column);
 
