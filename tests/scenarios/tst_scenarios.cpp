@@ -9,8 +9,8 @@ namespace {
 
 // What CI runs on each configuration and locale: enough steps to cross every pair of
 // commands a few times, few enough that the whole label takes minutes on two cores.
-constexpr int DefaultSequences = 3;
-constexpr int DefaultSteps = 40;
+constexpr int DefaultSequences = 5;
+constexpr int DefaultSteps = 60;
 constexpr int DefaultReplays = 40;
 
 int Setting(const char* name, int fallback)
