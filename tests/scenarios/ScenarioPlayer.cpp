@@ -121,6 +121,9 @@ std::optional<Failure> Player::Show(const Step& step)
         Grid().setFocus();
         Press(Qt::Key_Escape);
     }
+    // A third of the time the user goes on while the rows load.
+    if (step.act == Act::Show && step.draw % 3 == 0)
+        return std::nullopt;
     if (!WaitForLoad())
         return Failure {"wait", QStringLiteral("the load of %1 was still running after %2 ms").arg(Table(step.table).name).arg(LoadMilliseconds)};
     return readWhole ? oracle_.CheckComplete(readings) : std::nullopt;

@@ -83,7 +83,7 @@ QString Describe(const Step& step)
     const QString draw = QStringLiteral(" [%1]").arg(step.draw);
     switch (step.act) {
     case Act::Open: return "Open";
-    case Act::Show: return "F5 on " + table;
+    case Act::Show: return "F5 on " + table + (step.draw % 3 == 0 ? ", going on at once" : "");
     case Act::ShowWhileChanging: return "F5 on " + table + " while another client runs an " + ChangeName(step.change) + draw;
     case Act::Structure: return "Enter on " + table;
     case Act::StopLoad: return "F5 on " + table + ", Esc at once";
