@@ -2,11 +2,13 @@
 
 #include "platform/widgets/GridAccessible.h"
 #include "platform/widgets/ResultSelection.h"
+#include "platform/widgets/RowWindow.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTableView>
 #include <functional>
 
@@ -178,6 +180,46 @@ private slots:
         QCOMPARE(w.RowCount(), BigRows);
         QCOMPARE(Shown(w, 50'000, 1), Name(50'001));
         QCOMPARE(w.grid->RowScrollBar()->maximum(), BigRows - w.grid->RowsInView());
+    }
+
+    // A row inserted at the window's first row is in sight: the rows from there move down
+    // one, and a view's current cell moves with its row. Only a row inserted above the window
+    // shifts what it shows under a current cell that stays put.
+    void insertAtTheWindowsTopRowMovesTheRowsInSight_data()
+    {
+        QTest::addColumn<int>("at");           // the result's row the new one takes
+        QTest::addColumn<int>("currentMovedTo"); // the window's row of the current cell, at its first row before
+        QTest::addColumn<QString>("shownFirst");
+        const int top = 50;
+        QTest::newRow("above the window") << top - 1 << 0 << "r49";
+        QTest::newRow("at the window's top row") << top << 1 << "";
+        QTest::newRow("below the window's top row") << top + 1 << 0 << "r50";
+    }
+    void insertAtTheWindowsTopRowMovesTheRowsInSight()
+    {
+        QFETCH(int, at);
+        QFETCH(int, currentMovedTo);
+        QFETCH(QString, shownFirst);
+        QStringList rows;
+        for (int row = 0; row < 100; ++row)
+            rows << QString("r%1").arg(row);
+        QStringListModel source(rows);
+        RowWindow window;
+        window.SetSource(&source);
+        window.SetCapacity(10);
+        window.SetTop(50);
+        QTableView view;
+        view.setModel(&window);
+        view.setCurrentIndex(window.index(0, 0));
+        const QPersistentModelIndex fourth = window.index(3, 0);
+
+        QVERIFY(source.insertRows(at, 1));
+        QCOMPARE(window.rowCount(), 10);
+        QCOMPARE(window.index(0, 0).data().toString(), shownFirst);
+        QCOMPARE(view.currentIndex().row(), currentMovedTo);
+        if (at >= window.Top())
+            QCOMPARE(view.currentIndex().data().toString(), QString("r50"));
+        QCOMPARE(fourth.row(), at <= window.Top() + 3 && at >= window.Top() ? 4 : 3);
     }
 
     // A block of more rows than the window holds is kept whole, whichever way it was made,
