@@ -21,6 +21,8 @@ class TestGridWindow : public QObject {
     Q_OBJECT
 
     static constexpr int BigRows = 100'000;
+    // The first row of a window of ten over a list of a hundred.
+    static constexpr int ListWindowTop = 50;
     static inline const QString Big = QStringLiteral("select * from big order by id");
     std::unique_ptr<Database> db_;
 
@@ -187,19 +189,22 @@ private slots:
     // shifts what it shows under a current cell that stays put.
     void insertAtTheWindowsTopRowMovesTheRowsInSight_data()
     {
-        QTest::addColumn<int>("at");           // the result's row the new one takes
-        QTest::addColumn<int>("currentMovedTo"); // the window's row of the current cell, at its first row before
+        QTest::addColumn<int>("at");             // the result's row the new one takes
+        QTest::addColumn<int>("currentMovedTo"); // the window's row of a current cell at its first row
+        QTest::addColumn<int>("fourthMovedTo");  // and of one at its fourth
         QTest::addColumn<QString>("shownFirst");
-        const int top = 50;
-        QTest::newRow("above the window") << top - 1 << 0 << "r49";
-        QTest::newRow("at the window's top row") << top << 1 << "";
-        QTest::newRow("below the window's top row") << top + 1 << 0 << "r50";
+        const int top = ListWindowTop;
+        QTest::newRow("above the window") << top - 1 << 0 << 3 << "r49";
+        QTest::newRow("at the window's top row") << top << 1 << 4 << "";
+        QTest::newRow("below the window's top row") << top + 1 << 0 << 4 << "r50";
     }
     void insertAtTheWindowsTopRowMovesTheRowsInSight()
     {
         QFETCH(int, at);
         QFETCH(int, currentMovedTo);
+        QFETCH(int, fourthMovedTo);
         QFETCH(QString, shownFirst);
+        const int top = ListWindowTop;
         QStringList rows;
         for (int row = 0; row < 100; ++row)
             rows << QString("r%1").arg(row);
@@ -207,7 +212,7 @@ private slots:
         RowWindow window;
         window.SetSource(&source);
         window.SetCapacity(10);
-        window.SetTop(50);
+        window.SetTop(top);
         QTableView view;
         view.setModel(&window);
         view.setCurrentIndex(window.index(0, 0));
@@ -217,9 +222,9 @@ private slots:
         QCOMPARE(window.rowCount(), 10);
         QCOMPARE(window.index(0, 0).data().toString(), shownFirst);
         QCOMPARE(view.currentIndex().row(), currentMovedTo);
-        if (at >= window.Top())
+        if (at >= top)
             QCOMPARE(view.currentIndex().data().toString(), QString("r50"));
-        QCOMPARE(fourth.row(), at <= window.Top() + 3 && at >= window.Top() ? 4 : 3);
+        QCOMPARE(fourth.row(), fourthMovedTo);
     }
 
     // A block of more rows than the window holds is kept whole, whichever way it was made,
