@@ -180,7 +180,8 @@ private slots:
         // lower case, and a quoted one as written, which then no unquoted name reaches.
         AddBackendRows("column made in upper case",
             BadName + "create table chk_bad(T_A integer, t_b varchar(10));\n" + Fields() + BadKeys, none, none, "");
-        const QString quoted = BadName + "create table chk_bad(\"T_a\" integer, t_b varchar(10));\n" + Fields() + BadKeys;
+        const QString quoted =
+            BadName + "create table chk_bad(\"T_a\" integer, t_b varchar(10));\n" + Fields() + BadKeys;
         QTest::newRow("sqlite quoted column in mixed case") << Backend::SQLite << quoted << none << none << "";
         for (Backend backend : {Backend::QPSQL, Backend::ODBC})
             QTest::addRow("%s quoted column in mixed case", EditingTest::BackendName(backend))

@@ -181,9 +181,9 @@ private slots:
         QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QString("100.5"));
     }
 
-    // A cell inside a block, toggled as assistive technology toggles it, leaves the block
-    // alone: the rest of the block stays selected around it, on every side, and copies with
-    // the cell left empty.
+    // A cell inside a block, toggled as assistive technology toggles it, goes out of the
+    // block alone: the rest stays selected around it, on every side, and copies with the
+    // cell left empty.
     void cellTakenOutOfABlockLeavesTheRest_data()
     {
         QTest::addColumn<int>("row");
@@ -191,8 +191,10 @@ private slots:
         QTest::addColumn<QString>("text");
         const QString title = "t_id\tt_name\n";
         QTest::newRow("top row") << 0 << 1 << title + "1\t\n2\tРезервный\n3\tquote\n4\tlong\n";
-        QTest::newRow("inside, rows above and below") << 1 << 0 << title + "1\tОсновной\n\tРезервный\n3\tquote\n4\tlong\n";
-        QTest::newRow("inside, the row's left cell stays") << 2 << 1 << title + "1\tОсновной\n2\tРезервный\n3\t\n4\tlong\n";
+        QTest::newRow("inside, rows above and below")
+            << 1 << 0 << title + "1\tОсновной\n\tРезервный\n3\tquote\n4\tlong\n";
+        QTest::newRow("inside, the row's left cell stays")
+            << 2 << 1 << title + "1\tОсновной\n2\tРезервный\n3\t\n4\tlong\n";
         QTest::newRow("bottom row") << 3 << 0 << title + "1\tОсновной\n2\tРезервный\n3\tquote\n\tlong\n";
     }
     void cellTakenOutOfABlockLeavesTheRest()
@@ -206,6 +208,7 @@ private slots:
         ShiftClick(w, 3, 1);
         QAccessibleInterface* cell =
             QAccessible::queryAccessibleInterface(w.grid)->tableInterface()->cellAt(row, column);
+        QVERIFY(cell && cell->actionInterface());
         cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QVERIFY(!w.grid->selectionModel()->isSelected(w.grid->model()->index(row, column)));
         QCOMPARE(Copied(w), text);
