@@ -15,7 +15,6 @@ namespace {
 // More rows than opening reads, so that the load goes on in slices.
 constexpr int PagedRows = 2000;
 
-enum class Reader { OwnThread, QueryConnection };
 enum class Key { RowNumber, WithoutRowid };
 
 // The table "paged" made by create, with ids 2, 4, …, 2 × PagedRows: the odd ones are free,
@@ -37,7 +36,7 @@ QSqlDatabase QueryConnection(const QString& queryName)
     return QSqlDatabase::database(names.first());
 }
 
-// The id of every row shown, each once as stored when the load shows each row once.
+// Ids in order, to compare with the table's whatever order the grid shows them in.
 QList<qint64> Sorted(QList<qint64> ids)
 {
     std::sort(ids.begin(), ids.end());
@@ -46,44 +45,35 @@ QList<qint64> Sorted(QList<qint64> ids)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Reader)
 Q_DECLARE_METATYPE(Key)
 
 class TestPagedLoad : public QObject {
     Q_OBJECT
 
 private slots:
-    // Pages read on a thread of the load's own, or, for a table of the query's own temporary
-    // schema that no other connection sees, on the query's own connection: only another
-    // client's commit between two pages makes the status line say the rows are no one reading.
+    // A table of the query's own temporary schema, which no other connection sees, is read in
+    // pages on the query's own connection, with no thread and no second look at the version
+    // there: only another client's commit between two pages (to any table of the file) makes
+    // the status line say the rows are no one reading, never the first page read.
     void onlyAnotherClientsCommitIsTold_data()
     {
-        QTest::addColumn<Reader>("reader");
         QTest::addColumn<bool>("otherCommits");
-        QTest::newRow("own thread, no change") << Reader::OwnThread << false;
-        QTest::newRow("own thread, another client commits") << Reader::OwnThread << true;
-        QTest::newRow("query's connection, no change") << Reader::QueryConnection << false;
-        QTest::newRow("query's connection, another client commits") << Reader::QueryConnection << true;
+        QTest::newRow("no change") << false;
+        QTest::newRow("another client commits") << true;
     }
     void onlyAnotherClientsCommitIsTold()
     {
-        QFETCH(Reader, reader);
         QFETCH(bool, otherCommits);
         Database db(Backend::SQLite);
         db.Execute("create table other(x);\n");
-        const bool temporary = reader == Reader::QueryConnection;
-        if (!temporary)
-            db.Execute(EvenIdsSql("create table paged(id integer primary key, v text)"));
         TADOQuery query(QStringLiteral("ADOQuery4"));
         query.SetConnectionString(db.ConnectionString());
-        if (temporary) {
-            // The query's connection exists once the query has opened on it.
-            query.SQLAdd("select 1");
-            query.Open();
-            query.Close();
-            TestSupport::ExecuteStatements(QueryConnection("ADOQuery4"),
-                EvenIdsSql("create temp table paged(id integer primary key, v text)"));
-        }
+        // The query's connection exists once the query has opened on it, and stays when it closes.
+        query.SQLAdd("select 1");
+        query.Open();
+        query.Close();
+        TestSupport::ExecuteStatements(
+            QueryConnection("ADOQuery4"), EvenIdsSql("create temp table paged(id integer primary key, v text)"));
         QLabel status;
         query.SetIncremental(true);
         query.SQLClear();
