@@ -175,6 +175,18 @@ private slots:
             "insert into fmt_names values (2, 'CHK_BAD', 'с нарушением');\n" + BadTable + Fields("'T_A', 'а', 1, 4, 0")
                 + BadKeys,
             none, none, "");
+        // The catalogue's names are compared as the database folds them too: SQLite keeps the
+        // case a column was made with and ignores it; PostgreSQL stores an unquoted name in
+        // lower case, and a quoted one as written, which then no unquoted name reaches.
+        AddBackendRows("column made in upper case",
+            BadName + "create table chk_bad(T_A integer, t_b varchar(10));\n" + Fields() + BadKeys, none, none, "");
+        const QString quoted =
+            BadName + "create table chk_bad(\"T_a\" integer, t_b varchar(10));\n" + Fields() + BadKeys;
+        QTest::newRow("sqlite quoted column in mixed case") << Backend::SQLite << quoted << none << none << "";
+        for (Backend backend : {Backend::QPSQL, Backend::ODBC})
+            QTest::addRow("%s quoted column in mixed case", EditingTest::BackendName(backend))
+                << backend << quoted << QStringList {"0 В таблице chk_bad нет такого столбца"} << none
+                << "Нарушений описания: 2 · Столбец T_a не описан в словаре";
     }
 
     void marksTheRowsOfEachFinding()

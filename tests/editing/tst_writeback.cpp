@@ -1,4 +1,5 @@
 #include "browse/Statements.h"
+#include "platform/dataset/RowWriter.h"
 #include "support/EditingFixture.h"
 
 #include <QTest>
@@ -17,6 +18,8 @@ class TestWriteBack : public QObject {
     }
 
     static const QString Clients;
+    static const QString LostCommitNotSaved;
+    static const QString LostCommitUntold;
 
 private slots:
     void changeInsertAndDeleteReachTheTable_data() { AddBackends(); }
@@ -292,6 +295,116 @@ insert into edit_sized values (2, 'b', 8);
         QCOMPARE(box.Texts().size(), 1);
         QCOMPARE(db.Read("select t_name, t_size from edit_sized order by t_id"), Rows({{"renamed", "6"}, {"b", "8"}}));
     }
+
+    // A constraint the database checks only at commit refuses the row there: that is the
+    // database's answer, told in its own words, never taken for a connection lost while
+    // committing. Nothing is written, and the row keeps what was typed.
+    void refusedAtCommitIsTheDatabasesError_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        for (Backend b : {Backend::QPSQL, Backend::ODBC}) {
+            QTest::addRow("%s: deferred unique", BackendName(b))
+                << b << 1 << "b" << "duplicate key value violates unique constraint \"edit_deferred_t_code_key\"";
+            QTest::addRow("%s: deferred foreign key", BackendName(b))
+                << b << 2 << "99" << "violates foreign key constraint \"edit_deferred_t_group_fkey\"";
+        }
+    }
+    void refusedAtCommitIsTheDatabasesError()
+    {
+        QFETCH(Backend, backend);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        TestSupport::ErrorBoxCapture box;
+        Database db(backend);
+        db.Execute(R"(
+drop table if exists edit_deferred;
+drop table if exists edit_group;
+create table edit_group(t_id integer primary key);
+insert into edit_group values (1);
+create table edit_deferred(t_id integer primary key, t_code varchar(10) unique deferrable initially deferred,
+  t_group integer references edit_group deferrable initially deferred);
+insert into edit_deferred values (1, 'a', 1);
+insert into edit_deferred values (2, 'b', 1);
+)");
+        GridWindow w(db.ConnectionString(), "select * from edit_deferred order by t_id");
+        w.Click(0, column);
+        w.Type(typed);
+        w.Press(Qt::Key_Down);
+
+        QCOMPARE(box.Texts().size(), 1);
+        QVERIFY2(box.Texts()[0].contains(error), qPrintable(box.Texts()[0]));
+        QCOMPARE(db.Read("select t_code, t_group from edit_deferred order by t_id"), Rows({{"a", "1"}, {"b", "1"}}));
+        QCOMPARE(w.query.State(), TDataSetState::dsEdit);
+        QCOMPARE(w.Cell(0, column), typed);
+    }
+
+    // A save whose commit went unanswered is judged by reading both sides of the row again on
+    // a new connection: the change took where the row as written and the row as it was each
+    // read as they did inside the transaction, and was not saved where each is off by exactly
+    // that one row. Any other count (another client's row beside them, a keyless twin gone
+    // too) cannot tell which.
+    void lostCommitIsJudgedByBothSidesOfTheRow_data()
+    {
+        using Operation = PendingChange::Operation;
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<int>("writtenAtCommit"); // rows as written, inside the transaction
+        QTest::addColumn<int>("writtenNow");      // and read again
+        QTest::addColumn<int>("beforeAtCommit");  // rows as they were
+        QTest::addColumn<int>("beforeNow");
+        QTest::addColumn<QString>("told");
+        const QString saved;
+        const QString notSaved = LostCommitNotSaved;
+        const QString untold = LostCommitUntold;
+        QTest::newRow("update saved") << Operation::Update << 1 << 1 << 0 << 0 << saved;
+        QTest::newRow("update not saved") << Operation::Update << 1 << 0 << 0 << 1 << notSaved;
+        QTest::newRow("update, the old row back beside the new") << Operation::Update << 1 << 1 << 0 << 1 << untold;
+        QTest::newRow("update, both rows gone") << Operation::Update << 1 << 0 << 0 << 0 << untold;
+        QTest::newRow("keyless update, its twin gone too") << Operation::Update << 2 << 0 << 0 << 1 << untold;
+        QTest::newRow("insert saved") << Operation::Insert << 1 << 1 << 0 << 0 << saved;
+        QTest::newRow("insert not saved") << Operation::Insert << 1 << 0 << 0 << 0 << notSaved;
+        QTest::newRow("keyless insert, its twin gone too") << Operation::Insert << 2 << 0 << 0 << 0 << untold;
+        QTest::newRow("delete saved") << Operation::Delete << 0 << 0 << 0 << 0 << saved;
+        QTest::newRow("delete not saved") << Operation::Delete << 0 << 0 << 0 << 1 << notSaved;
+        QTest::newRow("delete, the row there twice") << Operation::Delete << 0 << 0 << 0 << 2 << untold;
+        QTest::newRow("keyless delete, its twin gone too") << Operation::Delete << 0 << 0 << 1 << 0 << untold;
+    }
+    void lostCommitIsJudgedByBothSidesOfTheRow()
+    {
+        using Operation = PendingChange::Operation;
+        QFETCH(Operation, operation);
+        QFETCH(int, writtenAtCommit);
+        QFETCH(int, writtenNow);
+        QFETCH(int, beforeAtCommit);
+        QFETCH(int, beforeNow);
+        QFETCH(QString, told);
+        Database db(Backend::SQLite);
+        const QString sides = QStringLiteral(
+            "insert into edit_side with recursive n(i) as (select 1 union all select i + 1 from n where i < %2)"
+            " select '%1' from n where i <= %2;\n");
+        db.Execute("create table edit_side(t_side text);\n" + sides.arg("written").arg(writtenNow)
+            + sides.arg("before").arg(beforeNow));
+        const auto side = [](const char* name, int atCommit) {
+            return RowWriter::Probe {"select 1 from edit_side where t_side = ?", {QString(name)}, atCommit};
+        };
+        RowWriter::Recheck recheck;
+        recheck.operation = operation;
+        recheck.row = " with t_id = 1";
+        if (operation != Operation::Delete)
+            recheck.written = side("written", writtenAtCommit);
+        if (operation != Operation::Insert)
+            recheck.before = side("before", beforeAtCommit);
+        QString message;
+        try {
+            RowWriter::Confirm(recheck, [&db] { return db.Connection(); });
+        } catch (const EDatabaseError& e) {
+            message = e.Message();
+        }
+        QCOMPARE(message, told);
+    }
 };
 
 const QString TestWriteBack::Clients = QStringLiteral(R"(
@@ -300,6 +413,13 @@ create table edit_client(t_id integer primary key, t_name varchar(40), t_note va
 insert into edit_client values (1, 'Ромашка', null);
 insert into edit_client values (2, 'Иванов', 'vip');
 )");
+
+const QString TestWriteBack::LostCommitNotSaved = QStringLiteral(
+    "The change was not saved: the connection to the database was lost while it was being committed, and the "
+    "database does not hold it");
+const QString TestWriteBack::LostCommitUntold = QStringLiteral(
+    "Whether the change to the row with t_id = 1 was saved cannot be told: the connection to the database was lost "
+    "while it was being committed. Check the row before saving it again");
 
 QTEST_MAIN(TestWriteBack)
 #include "tst_writeback.moc"

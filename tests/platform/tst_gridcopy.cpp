@@ -2,6 +2,7 @@
 
 #include "platform/widgets/SelectionCopy.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QStandardItemModel>
@@ -178,6 +179,39 @@ private slots:
         w.Click(0, 3);
         QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
         QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QString("100.5"));
+    }
+
+    // A cell inside a block, toggled as assistive technology toggles it, goes out of the
+    // block alone: the rest stays selected around it, on every side, and copies with the
+    // cell left empty.
+    void cellTakenOutOfABlockLeavesTheRest_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        const QString title = "t_id\tt_name\n";
+        QTest::newRow("top row") << 0 << 1 << title + "1\t\n2\tРезервный\n3\tquote\n4\tlong\n";
+        QTest::newRow("inside, rows above and below")
+            << 1 << 0 << title + "1\tОсновной\n\tРезервный\n3\tquote\n4\tlong\n";
+        QTest::newRow("inside, the row's left cell stays")
+            << 2 << 1 << title + "1\tОсновной\n2\tРезервный\n3\t\n4\tlong\n";
+        QTest::newRow("bottom row") << 3 << 0 << title + "1\tОсновной\n2\tРезервный\n3\tquote\n\tlong\n";
+    }
+    void cellTakenOutOfABlockLeavesTheRest()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        GridWindow w(db_->ConnectionString(), "select * from copy_note order by t_id");
+        w.grid->SetOptions(TDBGrid::dgTitles | TDBGrid::dgIndicator | TDBGrid::dgMultiSelect);
+        w.Click(0, 0);
+        ShiftClick(w, 3, 1);
+        QAccessibleInterface* cell =
+            QAccessible::queryAccessibleInterface(w.grid)->tableInterface()->cellAt(row, column);
+        QVERIFY(cell && cell->actionInterface());
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(!w.grid->selectionModel()->isSelected(w.grid->model()->index(row, column)));
+        QCOMPARE(Copied(w), text);
     }
 
     // A whole column of 100,000 rows is selected and copied without a noticeable wait.

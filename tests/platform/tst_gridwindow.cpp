@@ -2,11 +2,13 @@
 
 #include "platform/widgets/GridAccessible.h"
 #include "platform/widgets/ResultSelection.h"
+#include "platform/widgets/RowWindow.h"
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTableView>
 #include <functional>
 
@@ -19,6 +21,8 @@ class TestGridWindow : public QObject {
     Q_OBJECT
 
     static constexpr int BigRows = 100'000;
+    // The first row of a window of ten over a list of a hundred.
+    static constexpr int ListWindowTop = 50;
     static inline const QString Big = QStringLiteral("select * from big order by id");
     std::unique_ptr<Database> db_;
 
@@ -178,6 +182,49 @@ private slots:
         QCOMPARE(w.RowCount(), BigRows);
         QCOMPARE(Shown(w, 50'000, 1), Name(50'001));
         QCOMPARE(w.grid->RowScrollBar()->maximum(), BigRows - w.grid->RowsInView());
+    }
+
+    // A row inserted at the window's first row is in sight: the rows from there move down
+    // one, and a view's current cell moves with its row. Only a row inserted above the window
+    // shifts what it shows under a current cell that stays put.
+    void insertAtTheWindowsTopRowMovesTheRowsInSight_data()
+    {
+        QTest::addColumn<int>("at");             // the result's row the new one takes
+        QTest::addColumn<int>("currentMovedTo"); // the window's row of a current cell at its first row
+        QTest::addColumn<int>("fourthMovedTo");  // and of one at its fourth
+        QTest::addColumn<QString>("shownFirst");
+        const int top = ListWindowTop;
+        QTest::newRow("above the window") << top - 1 << 0 << 3 << "r49";
+        QTest::newRow("at the window's top row") << top << 1 << 4 << "";
+        QTest::newRow("below the window's top row") << top + 1 << 0 << 4 << "r50";
+    }
+    void insertAtTheWindowsTopRowMovesTheRowsInSight()
+    {
+        QFETCH(int, at);
+        QFETCH(int, currentMovedTo);
+        QFETCH(int, fourthMovedTo);
+        QFETCH(QString, shownFirst);
+        const int top = ListWindowTop;
+        QStringList rows;
+        for (int row = 0; row < 100; ++row)
+            rows << QString("r%1").arg(row);
+        QStringListModel source(rows);
+        RowWindow window;
+        window.SetSource(&source);
+        window.SetCapacity(10);
+        window.SetTop(top);
+        QTableView view;
+        view.setModel(&window);
+        view.setCurrentIndex(window.index(0, 0));
+        const QPersistentModelIndex fourth = window.index(3, 0);
+
+        QVERIFY(source.insertRows(at, 1));
+        QCOMPARE(window.rowCount(), 10);
+        QCOMPARE(window.index(0, 0).data().toString(), shownFirst);
+        QCOMPARE(view.currentIndex().row(), currentMovedTo);
+        if (at >= top)
+            QCOMPARE(view.currentIndex().data().toString(), QString("r50"));
+        QCOMPARE(fourth.row(), fourthMovedTo);
     }
 
     // A block of more rows than the window holds is kept whole, whichever way it was made,

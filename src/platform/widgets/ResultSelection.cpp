@@ -77,13 +77,11 @@ ResultSelection::ResultSelection(RowWindow* window, QObject* parent) : QItemSele
 
 CellBlock ResultSelection::expanded(CellBlock block, SelectionFlags command) const
 {
+    // The view widens a block to whole rows where the grid selects rows. It never asks for
+    // whole columns: a title selects its column in the result's rows, through the grid itself.
     if (command & Rows) {
         block.left = 0;
         block.right = window_->columnCount() - 1;
-    }
-    if (command & Columns) {
-        block.top = 0;
-        block.bottom = window_->Source()->rowCount() - 1;
     }
     return block;
 }
