@@ -18,7 +18,7 @@ public:
     enum class Place { FirstInView, LastInView, Middle };
     Q_ENUM(Place)
     // The ways of leaving a row (Tab and Enter stay on it, and keep the row in edit).
-    enum class Leave { Down, Up, PageDown, PageUp, ClickAnotherRow };
+    enum class Leave { Down, Up, PageDown, PageUp, CtrlEnd, CtrlHome, ClickAnotherRow };
     Q_ENUM(Leave)
 
 private:
@@ -40,6 +40,8 @@ private:
         case Leave::Up: w.Press(Qt::Key_Up); return;
         case Leave::PageDown: w.Press(Qt::Key_PageDown); return;
         case Leave::PageUp: w.Press(Qt::Key_PageUp); return;
+        case Leave::CtrlEnd: w.Press(Qt::Key_End, Qt::ControlModifier); return;
+        case Leave::CtrlHome: w.Press(Qt::Key_Home, Qt::ControlModifier); return;
         case Leave::ClickAnotherRow: w.Click(row == w.grid->TopRow() ? row + 1 : row - 1, 1); return;
         }
     }
@@ -69,7 +71,7 @@ private slots:
             const char* name;
             Leave leave;
         } leaves[] = {{"Down", Leave::Down}, {"Up", Leave::Up}, {"PgDn", Leave::PageDown}, {"PgUp", Leave::PageUp},
-            {"click", Leave::ClickAnotherRow}};
+            {"Ctrl+End", Leave::CtrlEnd}, {"Ctrl+Home", Leave::CtrlHome}, {"click", Leave::ClickAnotherRow}};
         for (const int top : {1, 9'000, TableRows - 40}) {
             for (const auto& p : places)
                 for (const auto& l : leaves)
@@ -101,6 +103,32 @@ private slots:
         QVERIFY(w.CurrentRow() != row);
         QVERIFY(!w.grid->indexWidget(w.grid->model()->index(row - w.grid->TopRow(), 1)));
         QCOMPARE(db_->Read("select count(*) from big where name = 'typed'"), Rows({{"1"}}));
+    }
+
+    void newRowIsSavedByEveryWayOfLeavingIt_data()
+    {
+        QTest::addColumn<Leave>("leave");
+        QTest::newRow("Down") << Leave::Down;
+        QTest::newRow("Up") << Leave::Up;
+        QTest::newRow("Ctrl+End") << Leave::CtrlEnd;
+        QTest::newRow("Ctrl+Home") << Leave::CtrlHome;
+        QTest::newRow("click") << Leave::ClickAnotherRow;
+    }
+    void newRowIsSavedByEveryWayOfLeavingIt()
+    {
+        QFETCH(Leave, leave);
+        TestSupport::ErrorBoxCapture box;
+        GridWindow w(db_->ConnectionString(), "select * from big order by id");
+        w.grid->SetTopRow(9'000);
+        const int row = RowAt(w, Place::Middle);
+        w.Click(row, 1);
+        w.Press(Qt::Key_Insert);
+        QCOMPARE(w.query.State(), TDataSetState::dsInsert);
+        w.Type("new row");
+        LeaveCell(w, leave, row);
+        QCOMPARE(box.Texts(), QStringList());
+        QCOMPARE(w.query.State(), TDataSetState::dsBrowse);
+        QCOMPARE(db_->Read("select count(*) from big where name = 'new row'"), Rows({{"1"}}));
     }
 
     // A scroll of the rows alone moves no current row: the typed text stays in its row, the

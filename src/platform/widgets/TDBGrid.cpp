@@ -390,6 +390,10 @@ QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modif
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !source_)
         return QTableView::moveCursor(action, modifiers);
+    // A move may take the query to another row before the view closes the editor (Ctrl+End
+    // goes to the last row itself): the row takes what was typed first, so leaving it saves it.
+    if (QWidget* editor = indexWidget(current))
+        commitData(editor);
     // The view would move within its window; the grid moves in the whole result.
     const int last = source_->rowCount() - 1;
     int row = window_->Top() + current.row();
