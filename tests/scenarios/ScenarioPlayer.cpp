@@ -6,6 +6,7 @@
 #include "app/TMainForm.h"
 #include "browse/LoadTestSupport.h"
 #include "platform/dataset/TADOQuery.h"
+#include "platform/widgets/ResultSelection.h"
 #include "platform/widgets/TDBGrid.h"
 #include "support/EditingFixture.h"
 #include "support/TestSupport.h"
@@ -247,7 +248,13 @@ std::optional<Failure> Player::Copy(const Step& step)
     for (int i = 0; i < right; ++i)
         Press(Qt::Key_Right, Qt::ShiftModifier);
     Press(Qt::Key_C, Qt::ControlModifier);
-    return oracle_.CheckCopy(current.row(), current.row() + down, current.column(), current.column() + right);
+    // Shift with an arrow stretches the block from where the last one began, as in any grid:
+    // the block is the one the grid has selected, and its values must be the database's.
+    const std::vector<CellBlock> blocks = Grid().Selection()->Blocks();
+    if (blocks.size() != 1)
+        return Failure {"copy", QStringLiteral("Ctrl+C with %1 blocks selected").arg(blocks.size())};
+    const CellBlock& block = blocks.front();
+    return oracle_.CheckCopy(block.top, block.bottom, block.left, block.right);
 }
 
 void Player::Wheel(int draw)

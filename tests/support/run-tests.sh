@@ -12,4 +12,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" 2>/dev/null && pwd) || { echo "run-tests: no such build directory: $1" >&2; exit 1; }
 shift
 command -v ctest >/dev/null || { echo "run-tests: ctest not found (run scripts/install-deps.sh)" >&2; exit 1; }
+# The SQLite ODBC data source loads the program's decode, as a user's would.
+export DICTVIEW_SQLITE_DECODE="$build/src/platform/dictview_sqlite_decode.so"
 exec bash "$here/with-servers.sh" ctest --test-dir "$build" --output-on-failure "$@"

@@ -18,7 +18,8 @@
 #                        the same database with psqlODBC's UseDeclareFetch=1, which
 #                        puts every query it takes for one into a cursor
 #   DICTVIEW_ODBC_SQLITE_DSN, DICTVIEW_ODBC_SQLITE_DB
-#                        a data source through the SQLite ODBC driver, and its file
+#                        a data source through the SQLite ODBC driver, and its file; it
+#                        loads the SQLite extension DICTVIEW_SQLITE_DECODE names, if any
 #   DICTVIEW_KEYRING=1   a Secret Service is up and unlocked on the session bus
 set -euo pipefail
 
@@ -84,6 +85,7 @@ cat >"$ODBCINI" <<INI
 Description = dictview test database through the SQLite ODBC driver
 Driver = SQLite3
 Database = $DICTVIEW_ODBC_SQLITE_DB
+LoadExt = ${DICTVIEW_SQLITE_DECODE:-}
 
 [$DICTVIEW_ODBC_DSN]
 Description = dictview test database
