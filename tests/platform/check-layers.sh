@@ -11,6 +11,7 @@ declare -A allowed=(
   [core]="core"
   [sql]="core sql"
   [sql/sqlite]="core sql sql/sqlite"
+  [sql/sqlite/extension]="sql/sqlite"
   [sql/postgres]="core sql sql/postgres"
   [sql/odbc]="core sql sql/odbc"
   [sql/dispatch]="core sql sql/sqlite sql/postgres sql/odbc sql/dispatch"

@@ -88,8 +88,6 @@ private slots:
         QTest::addColumn<QStringList>("columns");
         QTest::addColumn<Rows>("rows");
         QTest::addColumn<bool>("ordered");
-        // What opening must refuse with, where the database lacks what the statement needs.
-        QTest::addColumn<QString>("error");
 
         const QStringList tableColumns = {"Наименование", "Описание", "Номер"};
         const Rows tables = {{"acc_account", "Лицевые счета", "2"}, {"cl_client", "Клиенты", "1"}, {"deal", "Сделки", "3"}};
@@ -100,15 +98,13 @@ private slots:
         const QStringList keyColumns = {"Ключ", "Поле"};
         const Rows keys = {{"0", "t_account"}, {"1", "t_open"}, {"1", ""}};
 
+        // The SQLite ODBC data source has decode from the extension it loads.
         for (const auto& [backend, connectionString] : Backends()) {
-            // A data source of the SQLite ODBC driver has no decode unless its user loads one.
-            const QString noDecode = QByteArray(backend) == "ODBC-SQLite" ? QStringLiteral("decode") : QString();
             QTest::addRow("%s: table list", backend)
-                << connectionString << TableListStatement() << tableColumns << tables << true << QString();
+                << connectionString << TableListStatement() << tableColumns << tables << true;
             QTest::addRow("%s: fields", backend)
-                << connectionString << FieldsStatement(2) << fieldColumns << fields << false << noDecode;
-            QTest::addRow("%s: keys", backend)
-                << connectionString << KeysStatement(2) << keyColumns << keys << false << QString();
+                << connectionString << FieldsStatement(2) << fieldColumns << fields << false;
+            QTest::addRow("%s: keys", backend) << connectionString << KeysStatement(2) << keyColumns << keys << false;
         }
     }
 
@@ -119,17 +115,11 @@ private slots:
         QFETCH(QStringList, columns);
         QFETCH(Rows, rows);
         QFETCH(bool, ordered);
-        QFETCH(QString, error);
 
         TADOQuery query("ADOQuery1");
         query.SetConnectionString(connectionString);
         query.SQLAdd(statement);
-        const QString refusal = OpenError(query);
-        if (!error.isEmpty()) {
-            QVERIFY2(refusal.contains("function") && refusal.contains(error), qPrintable(refusal));
-            return;
-        }
-        QCOMPARE(refusal, QString());
+        QCOMPARE(OpenError(query), QString());
 
         QStringList names;
         for (int i = 0; i < query.FieldCount(); ++i)
