@@ -695,7 +695,8 @@ insert into bound_values select g, case when g % 7 = 0 then null when g % 2 = 0 
         rlimit limit;
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
         const rlimit kept = limit;
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        // The buffer itself must keep the limit from ending the process.
+        const auto previous = std::signal(SIGXFSZ, SIG_DFL);
         limit.rlim_cur = rlim_t(fileLimit);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
         query.Open();

@@ -524,7 +524,8 @@ private slots:
         rlimit limit;
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
         const rlimit kept = limit;
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        // The buffer itself must keep the limit from ending the process.
+        const auto previous = std::signal(SIGXFSZ, SIG_DFL);
         limit.rlim_cur = rlim_t(3 * Chunk);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
         RecordBuffer buffer(InFile());
