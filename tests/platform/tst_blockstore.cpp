@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(store.Bytes(0)[0], 'X');
         QCOMPARE(store.Bytes(0)[1], Fill(0));
         // Twice on its way: the copy is changed where it is.
-        QCOMPARE(store.Writable(0), changed);
+        QVERIFY(store.Writable(0) == changed);
         // Enough blocks after it that it has settled whatever the disk's pace: at most
         // MaxWrites are on their way when a block is added.
         for (size_t i = 0; i < 4 * BlockStore::MaxWrites; ++i)
