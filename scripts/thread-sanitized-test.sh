@@ -20,4 +20,6 @@ bash scripts/build.sh "${targets[@]}"
 # Suppressions name third-party code only; see the file for each one's reason.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/support/thread-sanitizer.supp"
 export TSAN_SYMBOLIZER_PATH=/usr/bin/llvm-symbolizer-14
+# Qt's own event loop, not GLib's: GLib's frames then stand only in GLib's threads.
+export QT_NO_GLIB=1
 exec bash tests/support/run-tests.sh "$tree" -L threads
