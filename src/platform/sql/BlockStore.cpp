@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <sys/mman.h>
@@ -59,7 +60,15 @@ void BlockStore::Write(size_t block)
 {
     Block& b = blocks_[block];
     b.changed = false;
+    b.writing = b.memory;
     writer_.Queue(block, b.offset, b.memory, b.capacity);
+}
+
+void BlockStore::Detach(Block& b)
+{
+    char* copy = Buffer(b.capacity);
+    std::memcpy(copy, b.memory, b.capacity);
+    b.memory = copy;
 }
 
 void BlockStore::Settle(size_t limit)
@@ -69,12 +78,15 @@ void BlockStore::Settle(size_t limit)
     for (;;) {
         for (const SpillWriter::Done& done : writer_.Take(wait)) {
             Block& b = blocks_[done.block];
+            if (b.writing != b.memory)
+                Recycle(b.writing, b.capacity);
+            b.writing = nullptr;
             if (done.error) {
                 // The block stays in memory for good, where its rows go on being read.
                 error = error ? error : done.error;
                 heldBytes_ += b.capacity;
             } else if (b.changed) {
-                // Its bytes may have changed while the disk took them.
+                // The file holds the bytes as they were before the copy was changed.
                 Write(done.block);
             } else {
                 Recycle(b.memory, b.capacity);
@@ -131,6 +143,8 @@ void BlockStore::Clear()
 {
     writer_.Cancel();
     for (Block& block : blocks_) {
+        if (block.writing != block.memory)
+            std::free(block.writing);
         std::free(block.memory);
         if (block.mapping)
             SpillFile::Unmap(block.mapping, block.capacity);

@@ -11,15 +11,16 @@
 // budget and past it live in a spill file. The newest block of the file is filled in memory
 // and, once the next is added, handed whole to a writer thread, so the file is written in
 // order, in big pieces, and the filling thread never waits for the disk unless MaxWrites
-// blocks are still on their way. A block on its way is read and changed in memory, written
-// again if it was changed meanwhile, and read from the file only once the disk holds it.
+// blocks are still on their way. A block on its way is read in memory, and read from the
+// file only once the disk holds it; one changed on its way is changed in a copy, so the
+// bytes the disk is taking never change under it, and the copy is written once they are in.
 // Any block in the file is mapped only while it is used: the few used last stay mapped, and
 // mapping one more unmaps the one used longest ago, so memory stays bounded however many
 // blocks there are.
 //
 // A block's bytes, as Bytes gives them, stay where they are until mappedBlocks - 1 other
-// blocks have been asked for or a block is added; those in memory stay until Clear. One
-// thread at a time.
+// blocks have been asked for, the block is asked for to be changed, or a block is added; those
+// in memory stay until Clear. One thread at a time.
 class BlockStore {
 public:
     BlockStore(SpillFile& file, size_t residentBytes, int mappedBlocks)
@@ -43,7 +44,10 @@ public:
     // The same bytes, to be changed.
     char* Writable(size_t block)
     {
-        blocks_[block].changed = true;
+        Block& b = blocks_[block];
+        if (b.writing && b.writing == b.memory)
+            Detach(b);
+        b.changed = true;
         return At(block);
     }
     // Drops every block; the file's part of them is the caller's to clear.
@@ -54,7 +58,8 @@ public:
     static constexpr size_t HugeAfter = size_t(32) << 20;
     static constexpr size_t HugePage = size_t(2) << 20;
     // Blocks on their way to the file at most: what the disk may fall behind by before the
-    // filling thread waits, and held in memory besides the budget.
+    // filling thread waits, and held in memory besides the budget (twice, where each was
+    // changed on its way).
     static constexpr size_t MaxWrites = 4;
 
 private:
@@ -63,6 +68,7 @@ private:
         std::uint64_t offset = 0;
         size_t capacity = 0;
         bool changed = false; // since it was queued
+        char* writing = nullptr; // the bytes the writer has, while the block is on its way
         mutable char* mapping = nullptr;
         mutable std::uint64_t lastUse = 0;
     };
@@ -75,6 +81,8 @@ private:
         return b.mapping ? b.mapping : Map(block);
     }
     char* Map(size_t block) const;
+    // Gives a block on its way bytes of its own to be changed in.
+    void Detach(Block& b);
     // Queues the block being filled for the file.
     void Seal();
     void Write(size_t block);
