@@ -4,6 +4,7 @@
 #include "platform/sql/DataSources.h"
 #include "platform/sql/DatabaseErrors.h"
 #include "platform/sql/NativeHandles.h"
+#include "platform/sql/odbc/OdbcThreadConnection.h"
 #include "platform/sql/sqlite/SqliteDecode.h"
 #include "platform/sql/sqlite/SqliteLockWait.h"
 
@@ -164,7 +165,12 @@ QSqlDatabase Connect(const QString& connectionName, const QString& connectionStr
         db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(limits.connect.count()));
         break;
     }
-    Open(db);
+    {
+        std::unique_lock<std::mutex> login;
+        if (target.kind == DataSources::Kind::ODBC)
+            login = std::unique_lock(OdbcReads::LoginLock());
+        Open(db);
+    }
     switch (target.kind) {
     case DataSources::Kind::SQLite:
         RegisterSqliteDecode(NativeHandles::SqliteHandle(db));

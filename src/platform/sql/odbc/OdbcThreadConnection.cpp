@@ -25,6 +25,12 @@ Login LoginOf(const QSqlDatabase& db, const OdbcLink& link)
     return login;
 }
 
+std::mutex& LoginLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 EDatabaseError RawError(const QString& text, const QString& codes)
 {
     return EDatabaseError(text, codes);
@@ -37,6 +43,7 @@ ThreadConnection::ThreadConnection(const Login& login)
     Check(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection_), SQL_HANDLE_ENV, environment_);
     SQLSetConnectAttr(connection_, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(login.loginTimeout), 0);
     std::u16string text = login.connectionString.toStdU16String();
+    const std::lock_guard lock(LoginLock());
     Check(SQLDriverConnectW(connection_, nullptr, reinterpret_cast<SQLWCHAR*>(text.data()),
               SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
         SQL_HANDLE_DBC, connection_);

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <mutex>
 #include <sql.h>
 
 // Connections of a load's or a count's own, made, used and ended on a thread of their own. The
@@ -27,6 +28,11 @@ Login LoginOf(const QSqlDatabase& db, const OdbcLink& link);
 // An error on another thread, in the driver's words; the window's thread masks the password in
 // it when it reports it.
 EDatabaseError RawError(const QString& text, const QString& codes);
+
+// Held around every login to a driver, on any thread: psqlODBC sets the C library's locale
+// while it logs in, and two logins at once (a load's and its count's) would change it under
+// each other.
+std::mutex& LoginLock();
 
 class ThreadConnection {
 public:
