@@ -8,14 +8,8 @@ cd "$(dirname "$0")/.."
 tree=build-tsan
 export DICTVIEW_BUILD_DIR=$tree
 export DICTVIEW_CMAKE_ARGS="${DICTVIEW_CMAKE_ARGS:-} -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DDICTVIEW_TSAN=ON"
-# Configures the tree and builds what every test links; the tests' names are then known.
-bash scripts/build.sh dictview_testsupport
-# The programs the tests run: a test need not be named after its program.
-mapfile -t targets < <(ctest --test-dir "$tree" -L threads --show-only=json-v1 | python3 -c '
-import json, os, sys
-print("\n".join(sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"]})))')
-[ ${#targets[@]} -gt 0 ] || { echo "thread-sanitized-test: no test labelled threads" >&2; exit 1; }
-bash scripts/build.sh "${targets[@]}"
+# Only the programs of the tests labelled threads (the target thread_tests gathers them).
+bash scripts/build.sh thread_tests
 
 # Suppressions name third-party code only; see the file for each one's reason.
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/support/thread-sanitizer.supp"
