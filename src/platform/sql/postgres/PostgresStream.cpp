@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <memory>
 #include <poll.h>
 
 namespace {
@@ -39,8 +40,9 @@ public:
             char* row = nullptr;
             const int length = PQgetCopyData(c, &row, 1);
             if (length > 0) {
+                // The buffer can refuse a row (a full disk): libpq's copy of it is freed still.
+                const std::unique_ptr<char, void (*)(void*)> owned(row, PQfreemem);
                 AppendRow(buffer, row, length);
-                PQfreemem(row);
                 ++n;
                 consumed = false;
             } else if (length == 0) {
